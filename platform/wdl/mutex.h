@@ -1,0 +1,45 @@
+#pragma once
+// Recursive lock: the same thread may enter again without blocking.
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
+class WDL_Mutex
+{
+public:
+  WDL_Mutex();
+  ~WDL_Mutex();
+  WDL_Mutex(const WDL_Mutex&) = delete;
+  WDL_Mutex& operator=(const WDL_Mutex&) = delete;
+
+  void Enter();
+  void Leave();
+
+private:
+#ifdef _WIN32
+  CRITICAL_SECTION mCs;
+#else
+  pthread_mutex_t mMutex;
+#endif
+};
+
+class WDL_MutexLock
+{
+public:
+  explicit WDL_MutexLock(WDL_Mutex* mutex) : mMutex(mutex)
+  {
+    if (mMutex) mMutex->Enter();
+  }
+  ~WDL_MutexLock()
+  {
+    if (mMutex) mMutex->Leave();
+  }
+  WDL_MutexLock(const WDL_MutexLock&) = delete;
+  WDL_MutexLock& operator=(const WDL_MutexLock&) = delete;
+
+private:
+  WDL_Mutex* mMutex;
+};
