@@ -12,6 +12,7 @@
 #include "wdl/ptrlist.h"
 #include "wdl/wdlstring.h"
 
+#include <atomic>
 #include <vector>
 
 class IGraphics;
@@ -108,12 +109,12 @@ public:
   // ---- Processing set-up and buffers (the adapter's side) -------------------
   double GetSampleRate() const { return mSampleRate; }
   int GetBlockSize() const { return mBlockSize; }
-  bool IsHostBypassed() const { return mIsBypassed; }
+  bool IsHostBypassed() const { return mIsBypassed.load(std::memory_order_relaxed); }
   WDL_Mutex* GetMutex() { return &mMutex; }
 
 protected:
   void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
-  void SetHostBypassed(bool bypassed) { mIsBypassed = bypassed; }
+  void SetHostBypassed(bool bypassed) { mIsBypassed.store(bypassed, std::memory_order_relaxed); }
   // Sizes and zeroes every channel's scratch buffer when the size changes.
   // Returns false (and leaves the size as it was) when the memory cannot be had.
   bool SetBlockSize(int blockSize);
@@ -156,7 +157,7 @@ private:
 
   double mSampleRate = 44100.0;
   int mBlockSize = 0;
-  bool mIsBypassed = false;
+  std::atomic<bool> mIsBypassed{false};  // the host-side bypass
 
   WDL_PtrList<IParam> mParams;
   WDL_PtrList<IPreset> mPresets;

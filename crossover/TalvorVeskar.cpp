@@ -1,0 +1,143 @@
+#include "crossover/TalvorVeskar.h"
+
+#include "iplug/IGraphics.h"
+
+namespace
+{
+constexpr int FourCC(const char (&code)[5])
+{
+  return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3];
+}
+}  // namespace
+
+TalvorVeskar::TalvorVeskar(IPlugInstanceInfo instanceInfo)
+  : IPlugVST3(instanceInfo, kNumParams, "2-2 2-8", 1, "TalvorVeskar", "", "Talvor", 0x10001, FourCC("TvVk"),
+              FourCC("Tlvr"), 0, false, false, false, 0)
+{
+  for (ParamSmoother& smoother : mSmoothers)
+  {
+    smoother.mCurrent = 0.0;
+    smoother.mCoeff = 0.0;
+  }
+
+  GetParam(kGainLow)->InitDouble("Gain Low", 0.0, -60.0, 20.0, 0.1, "dB", "");
+  GetParam(kGainLow)->SetShape(1.0);
+  GetParam(kGainMid)->InitDouble("Gain Mid", 0.0, -60.0, 20.0, 0.1, "dB", "");
+  GetParam(kGainMid)->SetShape(1.0);
+  GetParam(kGainHigh)->InitDouble("Gain High", 0.0, -60.0, 20.0, 0.1, "dB", "");
+  GetParam(kGainHigh)->SetShape(1.0);
+  GetParam(kLowOn)->InitBool("Low On", true, "", "");
+  GetParam(kMidOn)->InitBool("Mid On", true, "", "");
+  GetParam(kHighOn)->InitBool("High On", true, "", "");
+  GetParam(kLowSlope)->InitEnum("LowSlope", 0, 2, "", "");
+  GetParam(kHighSlope)->InitEnum("HighSlope", 0, 2, "", "");
+  GetParam(kLowFreq)->InitInt("Low Freq", 250, 50, 5000, "Hz", "");
+  GetParam(kLowFreq)->SetShape(3.5);
+  GetParam(kHighFreq)->InitInt("High Freq", 2500, 200, 18000, "Hz", "");
+  GetParam(kHighFreq)->SetShape(3.5);
+  GetParam(kLowOut)->InitEnum("Low Out", 0, 4, "", "");
+  GetParam(kMidOut)->InitEnum("Mid Out", 0, 4, "", "");
+  GetParam(kHighOut)->InitEnum("High Out", 0, 4, "", "");
+  GetParam(kDryWet)->InitInt("Dry/Wet", 100, 0, 100, "%", "");
+  GetParam(kDryWet)->SetShape(1.0);
+  GetParam(kBypass)->InitBool("Bypass", false, "", "");
+
+  AttachGraphics(MakeEditor());
+
+  MakeDefaultPreset("-", 1);
+
+  SetInputBusLabel(0, "input");
+  SetOutputBusLabel(0, "main output");
+  SetOutputBusLabel(1, "output 1");
+  SetOutputBusLabel(2, "output 2");
+  SetOutputBusLabel(3, "output 3");
+
+  // A host may process a fresh instance before any parameter change or set-up:
+  // start from what those would make of the defaults at the current rate.
+  // The gains and crossovers still glide up from the zeroed smoothers.
+  mSampleRateInt = IParam::TruncToInt(GetSampleRate());
+  for (int i = 0; i < kNumParams; ++i) ApplyParamChange(i);
+}
+
+TalvorVeskar::~TalvorVeskar() = default;
+
+void TalvorVeskar::OnParamChange(int paramIdx)
+{
+  WDL_MutexLock lock(&mMutex);
+  ApplyParamChange(paramIdx);
+}
+
+void TalvorVeskar::ApplyParamChange(int paramIdx)
+{
+  if (paramIdx < 0 || paramIdx >= kNumParams) return;
+  const IParam* param = GetParam(paramIdx);
+  const double v = param->Value();
+
+  switch (paramIdx)
+  {
+    case kGainLow:
+    case kGainMid:
+    case kGainHigh: mSmoothers[paramIdx].mTarget = param->DBToAmp(); break;
+    case kLowOn: mLowOn = v != 0.0; break;
+    case kMidOn: mMidOn = v != 0.0; break;
+    case kHighOn: mHighOn = v != 0.0; break;
+    case kLowOut: mLowOut = IParam::TruncToInt(v); break;
+    case kMidOut: mMidOut = IParam::TruncToInt(v); break;
+    case kHighOut: mHighOut = IParam::TruncToInt(v); break;
+    case kLowSlope: mLowSlope = IParam::TruncToInt(v); break;
+    case kHighSlope: mHighSlope = IParam::TruncToInt(v); break;
+    case kLowFreq:
+      mLowFreq = IParam::TruncToInt(v);
+      SetLowCrossover();
+      break;
+    case kHighFreq:
+      mHighFreq = IParam::TruncToInt(v);
+      SetHighCrossover();
+      break;
+    case kDryWet: mMix = param->GetNormalized(); break;
+    case kBypass:
+    {
+      mBypass = v != 0.0;
+      if (IGraphics* graphics = GetGUI())
+      {
+        static const int kGrayedParams[] = {kGainLow, kGainMid, kGainHigh, kLowFreq, kHighFreq, kLowOut, kMidOut,
+                                            kHighOut, kLowOn,  kHighOn,  kMidOn,   kLowSlope, kHighSlope, kDryWet};
+        for (int idx : kGrayedParams) graphics->GrayOutControl(idx, mBypass);
+      }
+      break;
+    }
+  }
+}
+
+void TalvorVeskar::SetLowCrossover()
+{
+  // Without a usable rate the first Reset sets the target and the designs.
+  if (mSampleRateInt <= 0) return;
+  const double cutoff = static_cast<double>(mLowFreq) / static_cast<double>(mSampleRateInt);
+  mSmoothers[kLowFreq].mTarget = cutoff;
+  Design(mLowBandLP4, 4, cutoff);
+  Design(mLowBandLP8, 8, cutoff);
+  Design(mMidBandHP4, 4, cutoff);
+  Design(mMidBandHP8, 8, cutoff);
+}
+
+void TalvorVeskar::SetHighCrossover()
+{
+  if (mSampleRateInt <= 0) return;
+  const double cutoff = static_cast<double>(mHighFreq) / static_cast<double>(mSampleRateInt);
+  mSmoothers[kHighFreq].mTarget = cutoff;
+  Design(mHighBandHP4, 4, cutoff);
+  Design(mHighBandHP8, 8, cutoff);
+  Design(mMidBandLP4, 4, cutoff);
+  Design(mMidBandLP8, 8, cutoff);
+}
+
+void TalvorVeskar::Reset()
+{
+  WDL_MutexLock lock(&mMutex);
+  mSampleRateInt = IParam::TruncToInt(GetSampleRate());
+  mLowFreq = GetParam(kLowFreq)->Int();
+  SetLowCrossover();
+  mHighFreq = GetParam(kHighFreq)->Int();
+  SetHighCrossover();
+}

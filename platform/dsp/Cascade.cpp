@@ -1,0 +1,55 @@
+#include "dsp/Cascade.h"
+
+#include <cmath>
+
+#include "dsp/Cpu.h"
+
+namespace Dsp {
+
+namespace {
+constexpr double kTwoPi = 2 * 3.1415926535897932384626433832795028841971;
+}  // namespace
+
+Cascade::Cascade(Section* sections, int maxSections)
+    : mSections(sections), mMaxSections(maxSections), mNumSections(0) {}
+
+complex_t Cascade::Response(double normalizedFrequency) const {
+  const double w = kTwoPi * normalizedFrequency;
+  const complex_t czn1(std::cos(-w), std::sin(-w));
+  const complex_t czn2(std::cos(-2 * w), std::sin(-2 * w));
+  complex_t top(1.0, 0.0);
+  complex_t bottom(1.0, 0.0);
+  for (int s = 0; s < mNumSections; ++s) {
+    Coefficients const& k = mSections[s].design;
+    top *= (k.b0 + k.b1 * czn1) + k.b2 * czn2;
+    bottom *= (1.0 - k.a1 * czn1) - k.a2 * czn2;
+  }
+  return top / bottom;
+}
+
+CascadeFilter::CascadeFilter(Section* sections, int maxSections, double* state, int numChannels)
+    : Cascade(sections, maxSections), mState(state), mNumChannels(numChannels) {}
+
+bool CascadeFilter::UsesRampedPath() const {
+#ifdef _WIN32
+  return mNumChannels == 2 && GetCpu().hasSSE3;
+#else
+  return false;
+#endif
+}
+
+void CascadeFilter::Clear() {
+  for (int i = 0; i < GetDelayStateSize(); ++i) mState[i] = 0.0;
+}
+
+DelayPair CascadeFilter::PlainDelay(int channel, int section) const {
+  double const* st = mState + (channel * GetMaxSections() + section) * 4;
+  return {st[0], st[1]};
+}
+
+DelayPair CascadeFilter::RampedDelay(int channel, int section) const {
+  double const* st = mState + section * 4 + RampedSlot(channel);
+  return {st[0], st[1]};
+}
+
+}  // namespace Dsp

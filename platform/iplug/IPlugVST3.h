@@ -1,0 +1,125 @@
+#pragma once
+// The framework's VST 3 adapter: one reference-counted object that is the
+// host's component, audio processor, edit controller and unit information.
+//
+// Threads: process() runs on the host's audio thread and holds the instance
+// lock for the whole block. Every other call comes from the host's main thread;
+// setupProcessing, setBusArrangements, initialize and terminate come only while
+// the host keeps process() away.
+
+#include "iplug/IPlugBase.h"
+#include "vst3/singlecomponenteffect.h"
+
+class IPlugVST3View;
+
+class IPlugVST3 : public IPlugBase, public Steinberg::Vst::IUnitInfo, public Steinberg::Vst::SingleComponentEffect
+{
+public:
+  // Identifiers of the host-side parameters.
+  static constexpr Steinberg::Vst::ParamID kBypassParam = 0x62706173;  // 'bpas'
+  static constexpr Steinberg::Vst::ParamID kPresetParam = 0x70727374;  // 'prst'
+  // Scratch beyond this many samples per block is not taken; longer blocks run in slices.
+  static constexpr int kMaxBlockSize = 1 << 16;
+
+  IPlugVST3(IPlugInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
+            const char* effectName, const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
+            int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans);
+  ~IPlugVST3() override;
+
+  // ---- FUnknown ----------------------------------------------------------
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+  Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+
+  // ---- IPluginBase ---------------------------------------------------------
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  Steinberg::tresult PLUGIN_API terminate() override;
+
+  // ---- IComponent ----------------------------------------------------------
+  Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+
+  // ---- IAudioProcessor -----------------------------------------------------
+  Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                   Steinberg::Vst::SpeakerArrangement* outputs,
+                                                   Steinberg::int32 numOuts) override;
+  Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+  Steinberg::uint32 PLUGIN_API getLatencySamples() override { return 0; }
+  Steinberg::uint32 PLUGIN_API getTailSamples() override { return 0; }
+  Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+  Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool) override { return Steinberg::kNotImplemented; }
+  Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+
+  // ---- IEditController -----------------------------------------------------
+  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value,
+                                                      Steinberg::Vst::String128 string) override;
+  Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::TChar* string,
+                                                      Steinberg::Vst::ParamValue& value) override;
+  Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue value) override;
+  Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue plain) override;
+  Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+  // The edit controller's state: the instance's whole saved state.
+  Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
+  Steinberg::tresult setEditorState(Steinberg::IBStream* state) override;
+
+  // ---- IUnitInfo -----------------------------------------------------------
+  Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }
+  Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+  Steinberg::int32 PLUGIN_API getProgramListCount() override { return 0; }
+  Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                                   Steinberg::Vst::ProgramListInfo& info) override;
+  Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                               Steinberg::Vst::String128 name) override;
+  Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::Vst::CString,
+                                               Steinberg::Vst::String128) override
+  {
+    return Steinberg::kNotImplemented;
+  }
+  Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID, Steinberg::int32) override
+  {
+    return Steinberg::kNotImplemented;
+  }
+  Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::int16,
+                                                    Steinberg::Vst::String128) override
+  {
+    return Steinberg::kNotImplemented;
+  }
+  Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
+  Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID) override { return Steinberg::kNotImplemented; }
+  Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection, Steinberg::int32,
+                                             Steinberg::int32, Steinberg::Vst::UnitID&) override
+  {
+    return Steinberg::kNotImplemented;
+  }
+  Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32, Steinberg::IBStream*) override
+  {
+    return Steinberg::kNotImplemented;
+  }
+
+  // ---- The editor edit road (IPlugBase) --------------------------------------
+  void PopupHostContextMenuForParam(int paramIdx, int x, int y) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+  // [main thread] The views created for the name "editor"; the first one hosts the context menu.
+  void AddView(Steinberg::IPlugView* view);
+  void RemoveView(Steinberg::IPlugView* view);
+
+private:
+  void DeclareBuses();
+  void RegisterParameters();
+  IParam* PlugParam(Steinberg::Vst::ParamID id) const;
+  // Connects the host's buffers for frames [offset, offset + nFrames) of the block.
+  template <class Sample>
+  void ProcessSlice(Steinberg::Vst::ProcessData& data, int offset, int nFrames);
+
+  std::vector<Steinberg::IPlugView*> mViews;
+  Steinberg::Vst::ProcessSetup mProcessSetup;
+  Steinberg::Vst::ProcessContext mProcessContext;
+  char mHostName[129] = "";
+};

@@ -1,0 +1,174 @@
+#pragma once
+// Host-side objects a test hands to the plug-in: byte streams, a component
+// handler that records what it hears, a host application. Reference counts
+// are real so leaks and over-releases show.
+
+#include "vst3/singlecomponenteffect.h"
+#include "vst3/vst3strings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace host
+{
+using namespace Steinberg;
+
+template <class... Interfaces>
+class RefCounted : public Interfaces...
+{
+public:
+  uint32 PLUGIN_API addRef() override { return ++refs; }
+  uint32 PLUGIN_API release() override { return --refs; }  // stack-owned: never deleted
+  std::atomic<uint32> refs{1};
+};
+
+// A byte stream with one position. It can stop delivering after a number of
+// bytes and fail reads, the way broken files do.
+class MemoryStream : public RefCounted<IBStream>
+{
+public:
+  MemoryStream() = default;
+  explicit MemoryStream(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
+
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, IBStream::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+      addRef();
+      *obj = static_cast<IBStream*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
+  {
+    if (failReads || pos >= failReadsFrom) return kResultFalse;
+    int32 n = 0;
+    while (n < numBytes && pos < data.size()) static_cast<uint8_t*>(buffer)[n++] = data[pos++];
+    if (numBytesRead) *numBytesRead = n;
+    return kResultOk;
+  }
+  tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+  {
+    if (failWrites) return kResultFalse;
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    data.insert(data.end(), bytes, bytes + numBytes);
+    pos = data.size();
+    if (numBytesWritten) *numBytesWritten = numBytes;
+    return kResultOk;
+  }
+  tresult PLUGIN_API seek(int64 to, int32, int64* result) override
+  {
+    pos = static_cast<size_t>(to);
+    if (result) *result = to;
+    return kResultOk;
+  }
+  tresult PLUGIN_API tell(int64* at) override
+  {
+    if (at) *at = static_cast<int64>(pos);
+    return kResultOk;
+  }
+  void Rewind() { pos = 0; }
+
+  std::vector<uint8_t> data;
+  size_t pos = 0;
+  bool failReads = false, failWrites = false;
+  size_t failReadsFrom = SIZE_MAX;  // a read starting here or later fails
+};
+
+// Records every edit notification in order, as text: "begin 3", "perform 3 0.5", "end 3", "menu 3 10 20".
+class RecordingHandler : public RefCounted<Vst::IComponentHandler, Vst::IComponentHandler3, Vst::IContextMenu>
+{
+public:
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+      *obj = static_cast<Vst::IComponentHandler*>(this);
+    else if (withMenus && FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler3::iid))
+      *obj = static_cast<Vst::IComponentHandler3*>(this);
+    else
+    {
+      *obj = nullptr;
+      return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+  }
+  tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return Log("begin " + std::to_string(id)); }
+  tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue v) override
+  {
+    char text[64];
+    std::snprintf(text, sizeof(text), "perform %u %.6g", id, v);
+    return Log(text);
+  }
+  tresult PLUGIN_API endEdit(Vst::ParamID id) override { return Log("end " + std::to_string(id)); }
+  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+
+  Vst::IContextMenu* PLUGIN_API createContextMenu(IPlugView* view, const Vst::ParamID* paramID) override
+  {
+    menuView = view;
+    menuParam = paramID ? static_cast<int>(*paramID) : -1;
+    addRef();
+    return this;
+  }
+  int32 PLUGIN_API getItemCount() override { return 0; }
+  tresult PLUGIN_API getItem(int32, Vst::IContextMenuItem&, Vst::IContextMenuTarget**) override { return kResultFalse; }
+  tresult PLUGIN_API addItem(const Vst::IContextMenuItem&, Vst::IContextMenuTarget*) override { return kResultOk; }
+  tresult PLUGIN_API removeItem(const Vst::IContextMenuItem&, Vst::IContextMenuTarget*) override { return kResultOk; }
+  tresult PLUGIN_API popup(UCoord x, UCoord y) override
+  {
+    return Log("menu " + std::to_string(menuParam) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+
+  tresult Log(const std::string& line)
+  {
+    log.push_back(line);
+    return kResultOk;
+  }
+
+  std::vector<std::string> log;
+  bool withMenus = true;
+  IPlugView* menuView = nullptr;
+  int menuParam = -1;
+};
+
+class HostApplication : public RefCounted<Vst::IHostApplication>
+{
+public:
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+      addRef();
+      *obj = static_cast<Vst::IHostApplication*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  tresult PLUGIN_API getName(Vst::String128 name) override
+  {
+    ++nameAsked;
+    toString128(name, "Test Host");
+    return kResultOk;
+  }
+  tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+  {
+    *obj = nullptr;
+    return kResultFalse;
+  }
+  int nameAsked = 0;
+};
+
+inline std::string Utf8(const TChar* text)
+{
+  char out[512];
+  copyUtf16ToUtf8(out, sizeof(out), text);
+  return out;
+}
+}  // namespace host
