@@ -68,8 +68,9 @@ private:
   void SetHighCrossover();
 
   // Crossover cutoffs at or above half the sample rate would give unstable
-  // designs; they are held just below it.
-  static constexpr double kMaxCutoff = 0.49;
+  // designs. They are held at 0.45 of it, where a glide still moves without
+  // loud transients (closer to Nyquist the filters' inner states grow huge).
+  static constexpr double kMaxCutoff = 0.45;
   template <class Filter>
   static void Design(Filter& filter, int order, double cutoff)
   {
