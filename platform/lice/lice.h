@@ -96,6 +96,7 @@ private:
 //   c  = (s.c * a + d.c * (255 - a) + 127) / 255   for c in R, G, B
 //   A  = a + (d.A * (255 - a) + 127) / 255
 // So a = 255 writes the source colour exactly and a = 0 leaves d unchanged.
+// src and dest may be one bitmap only if the two rectangles do not overlap.
 void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty, int srcx, int srcy,
                int srcw, int srch, float weight, int mode, const LICE_Rect* clip = nullptr);
 

@@ -9,7 +9,8 @@
 //
 // On failure libpng's default handlers have written their warning and error
 // text to standard error, and the calls return null. Images wider or taller
-// than LICE_MAX_DIMENSION are refused.
+// than LICE_MAX_DIMENSION are refused. The calls share no state: any thread
+// may decode while another does.
 
 #include "lice/lice.h"
 
