@@ -88,11 +88,11 @@ void TalvorVeskar::ApplyParamChange(int paramIdx)
     case kHighSlope: mHighSlope = IParam::TruncToInt(v); break;
     case kLowFreq:
       mLowFreq = IParam::TruncToInt(v);
-      SetLowCrossover();
+      SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
       break;
     case kHighFreq:
       mHighFreq = IParam::TruncToInt(v);
-      SetHighCrossover();
+      SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
       break;
     case kDryWet: mMix = param->GetNormalized(); break;
     case kBypass:
@@ -109,27 +109,17 @@ void TalvorVeskar::ApplyParamChange(int paramIdx)
   }
 }
 
-void TalvorVeskar::SetLowCrossover()
+void TalvorVeskar::SetCrossover(int freqHz, ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,
+                                Dsp::PoleFilter& b4, Dsp::PoleFilter& b8)
 {
   // Without a usable rate the first Reset sets the target and the designs.
   if (mSampleRateInt <= 0) return;
-  const double cutoff = static_cast<double>(mLowFreq) / static_cast<double>(mSampleRateInt);
-  mSmoothers[kLowFreq].mTarget = cutoff;
-  Design(mLowBandLP4, 4, cutoff);
-  Design(mLowBandLP8, 8, cutoff);
-  Design(mMidBandHP4, 4, cutoff);
-  Design(mMidBandHP8, 8, cutoff);
-}
-
-void TalvorVeskar::SetHighCrossover()
-{
-  if (mSampleRateInt <= 0) return;
-  const double cutoff = static_cast<double>(mHighFreq) / static_cast<double>(mSampleRateInt);
-  mSmoothers[kHighFreq].mTarget = cutoff;
-  Design(mHighBandHP4, 4, cutoff);
-  Design(mHighBandHP8, 8, cutoff);
-  Design(mMidBandLP4, 4, cutoff);
-  Design(mMidBandLP8, 8, cutoff);
+  const double cutoff = static_cast<double>(freqHz) / static_cast<double>(mSampleRateInt);
+  smoother.mTarget = cutoff;
+  Design(a4, 4, cutoff);
+  Design(a8, 8, cutoff);
+  Design(b4, 4, cutoff);
+  Design(b8, 8, cutoff);
 }
 
 void TalvorVeskar::Reset()
@@ -137,7 +127,7 @@ void TalvorVeskar::Reset()
   WDL_MutexLock lock(&mMutex);
   mSampleRateInt = IParam::TruncToInt(GetSampleRate());
   mLowFreq = GetParam(kLowFreq)->Int();
-  SetLowCrossover();
+  SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
   mHighFreq = GetParam(kHighFreq)->Int();
-  SetHighCrossover();
+  SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
 }

@@ -63,16 +63,19 @@ private:
   // Builds the editor object with its background and controls.
   IGraphics* MakeEditor();
   void ApplyParamChange(int paramIdx);
-  // Target and both orders' designs of a crossover from its frequency in Hz.
-  void SetLowCrossover();
-  void SetHighCrossover();
+  // A crossover's target and both orders' designs from its frequency in Hz.
+  // Filters a (low band / high band) and b (mid band edge) of orders 4 and 8.
+  void SetCrossover(int freqHz, ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,
+                    Dsp::PoleFilter& b4, Dsp::PoleFilter& b8);
+  // One glide step of a crossover; while it moves, its filters follow.
+  static void GlideCrossover(ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8, Dsp::PoleFilter& b4,
+                             Dsp::PoleFilter& b8);
 
   // Crossover cutoffs at or above half the sample rate would give unstable
   // designs. They are held at 0.45 of it, where a glide still moves without
   // loud transients (closer to Nyquist the filters' inner states grow huge).
   static constexpr double kMaxCutoff = 0.45;
-  template <class Filter>
-  static void Design(Filter& filter, int order, double cutoff)
+  static void Design(Dsp::PoleFilter& filter, int order, double cutoff)
   {
     Dsp::Spec spec;
     spec.order = order;

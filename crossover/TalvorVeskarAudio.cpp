@@ -35,6 +35,17 @@ bool Step(ParamSmoother& s)
 }
 }  // namespace
 
+void TalvorVeskar::GlideCrossover(ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,
+                                  Dsp::PoleFilter& b4, Dsp::PoleFilter& b8)
+{
+  if (!Step(smoother)) return;
+  const double cutoff = smoother.mCurrent;
+  Design(a4, 4, cutoff);
+  Design(b4, 4, cutoff);
+  Design(a8, 8, cutoff);
+  Design(b8, 8, cutoff);
+}
+
 void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
   const size_t frames = nFrames > 0 ? static_cast<size_t>(nFrames) : 0;
@@ -79,22 +90,8 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
   }
 
   // 4, 5. Crossover glides.
-  if (Step(mSmoothers[kLowFreq]))
-  {
-    const double cutoff = mSmoothers[kLowFreq].mCurrent;
-    Design(mLowBandLP4, 4, cutoff);
-    Design(mMidBandHP4, 4, cutoff);
-    Design(mLowBandLP8, 8, cutoff);
-    Design(mMidBandHP8, 8, cutoff);
-  }
-  if (Step(mSmoothers[kHighFreq]))
-  {
-    const double cutoff = mSmoothers[kHighFreq].mCurrent;
-    Design(mHighBandHP4, 4, cutoff);
-    Design(mMidBandLP4, 4, cutoff);
-    Design(mHighBandHP8, 8, cutoff);
-    Design(mMidBandLP8, 8, cutoff);
-  }
+  GlideCrossover(mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
+  GlideCrossover(mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
 
   // 6. Band split; the mid band passes the low crossover's high-pass first.
   if (mLowSlope == 0)

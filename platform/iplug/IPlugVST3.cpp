@@ -129,8 +129,17 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
     }
   }
   if (result != kResultOk) return result;
-  DeclareBuses();
-  RegisterParameters();
+  try
+  {
+    DeclareBuses();
+    RegisterParameters();
+  }
+  catch (...)
+  {
+    // Nothing may leave the module as an exception.
+    SingleComponentEffect::terminate();
+    return kOutOfMemory;
+  }
   return kResultOk;
 }
 
