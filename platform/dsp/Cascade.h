@@ -38,6 +38,7 @@ struct DelayPair {
 };
 
 class CascadeFilter;
+enum class SplitSimd;  // Split.h
 
 namespace detail {
 // Double-precision stereo kernels (Plain.cpp, Ramped.cpp).
@@ -119,7 +120,7 @@ class CascadeFilter : public Cascade {
   friend void detail::ProcessPlainStereo(CascadeFilter&, size_t, double*, int);
   friend void detail::ProcessRampedStereo(CascadeFilter&, size_t, double*);
   friend void SplitProcessII(size_t, double const*, CascadeFilter&, double*, CascadeFilter&,
-                             double*, CascadeFilter&, CascadeFilter&, double*);
+                             double*, CascadeFilter&, CascadeFilter&, double*, SplitSimd);
 
   double* PlainState(int channel, int section) {
     return mState + (channel * GetMaxSections() + section) * 4;

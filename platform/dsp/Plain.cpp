@@ -21,6 +21,14 @@
 #define TV_DSP_SSE2 1
 #endif
 
+// The fused split also has a four-lane AVX form, chosen at run time. AVX
+// arithmetic rounds exactly as SSE2 does (and no FMA is ever used), so the
+// choice changes speed only.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TV_DSP_AVX 1
+#endif
+
 #if defined(__GNUC__)
 #define TV_DSP_INLINE inline __attribute__((always_inline))
 #define TV_DSP_LAMBDA_INLINE __attribute__((always_inline))
@@ -71,7 +79,8 @@ struct Source {
   }
 };
 
-// S sections in series, skewed as described at the top.
+// S sections in series, skewed as described at the top, all in registers
+// (one cascade of up to four sections fits).
 template <int S>
 struct Chain {
   Coef2 k[S];
@@ -79,32 +88,29 @@ struct Chain {
   __m128d w2[S];
   __m128d pipe[S];  // pipe[s], s >= 1: the value waiting for section s
 
-  // Takes sections 0 .. Count-1 of `src` as sections First .. First+Count-1.
-  template <int First, int Count>
   TV_DSP_INLINE void Load(Source const& src) {
-    Unroll<Count>([&](auto i) {
+    Unroll<S>([&](auto i) {
       constexpr int s = decltype(i)::value;
       Coefficients const& d = src.sections[s].design;
-      k[First + s] = {_mm_set1_pd(d.a1), _mm_set1_pd(d.a2), _mm_set1_pd(d.b0),
-                      _mm_set1_pd(d.b1), _mm_set1_pd(d.b2)};
+      k[s] = {_mm_set1_pd(d.a1), _mm_set1_pd(d.a2), _mm_set1_pd(d.b0), _mm_set1_pd(d.b1),
+              _mm_set1_pd(d.b2)};
       double const* left = src.At(0, s);
       double const* right = src.At(1, s);
-      w1[First + s] = _mm_set_pd(right[0], left[0]);
-      w2[First + s] = _mm_set_pd(right[1], left[1]);
-      pipe[First + s] = _mm_setzero_pd();
+      w1[s] = _mm_set_pd(right[0], left[0]);
+      w2[s] = _mm_set_pd(right[1], left[1]);
+      pipe[s] = _mm_setzero_pd();
     });
   }
 
-  template <int First, int Count>
   TV_DSP_INLINE void Store(Source const& src) const {
-    Unroll<Count>([&](auto i) {
+    Unroll<S>([&](auto i) {
       constexpr int s = decltype(i)::value;
       double* left = src.At(0, s);
       double* right = src.At(1, s);
-      _mm_storel_pd(left + 0, w1[First + s]);
-      _mm_storeh_pd(right + 0, w1[First + s]);
-      _mm_storel_pd(left + 1, w2[First + s]);
-      _mm_storeh_pd(right + 1, w2[First + s]);
+      _mm_storel_pd(left + 0, w1[s]);
+      _mm_storeh_pd(right + 0, w1[s]);
+      _mm_storel_pd(left + 1, w2[s]);
+      _mm_storeh_pd(right + 1, w2[s]);
     });
   }
 
@@ -156,7 +162,7 @@ struct Chain {
 template <int S>
 void PlainChain(Source const& src, ptrdiff_t frames, double* dest, ptrdiff_t stride) {
   Chain<S> chain;
-  chain.template Load<0, S>(src);
+  chain.Load(src);
   const __m128d tiny = _mm_set1_pd(CascadeFilter::kAntiDenormal);
   const ptrdiff_t lag = S - 1;
   const ptrdiff_t steps = frames + lag;
@@ -174,10 +180,10 @@ void PlainChain(Source const& src, ptrdiff_t frames, double* dest, ptrdiff_t str
     if (chain.Edge(n, frames, _mm_setzero_pd(), tiny, y))
       _mm_storeu_pd(dest + (n - lag) * stride, y);
   }
-  chain.template Store<0, S>(src);
+  chain.Store(src);
 }
 
-// The fused split keeps its working set in memory on purpose: sixteen
+// The SSE2 fused split keeps its working set in memory on purpose: sixteen
 // sections hold more live values than there are registers, and explicit
 // slots (two loads and one store of state per section and step) beat the
 // compiler's spilling. The delay values alternate between two slots, so w2
@@ -185,7 +191,7 @@ void PlainChain(Source const& src, ptrdiff_t frames, double* dest, ptrdiff_t str
 template <int NS>
 struct Lanes {
   Coef2 k[NS];
-  __m128d w[2][NS];  // at step n, w[n & 1] holds w1 and the other slot w2
+  __m128d w[2][NS];  // before frame f, w[f & 1] holds w1 and the other slot w2
   __m128d pipe[NS];  // pipe[s]: the value waiting for section s
 };
 
@@ -216,11 +222,12 @@ void StoreLanes(Lanes<NS> const& lanes, int cur, int first, Source const& src, i
   }
 }
 
-// One step of the chain made of sections First .. First+Count-1. With Edge,
-// only sections whose frame n - (s - First) lies in [0, frames) run; the
-// result says whether the last section produced frame n - (Count - 1).
+// One step of the chain made of sections First .. First+Count-1; `cur` is
+// w[n & 1], `prev` the other slot. With Edge, only sections whose frame
+// n - (s - First) lies in [0, frames) run, and the result says whether the
+// last section produced frame n - (Count - 1).
 template <int First, int Count, bool Edge, int NS>
-TV_DSP_INLINE bool ChainStep(Lanes<NS>* lanes, __m128d const* cur, __m128d* prev, __m128d x,
+TV_DSP_INLINE bool ChainStep(Lanes<NS>* lanes, __m128d* cur, __m128d* prev, __m128d x,
                              __m128d tiny, ptrdiff_t n, ptrdiff_t frames, __m128d& out) {
   bool produced = !Edge;
   Unroll<Count>([&](auto i) {
@@ -235,13 +242,18 @@ TV_DSP_INLINE bool ChainStep(Lanes<NS>* lanes, __m128d const* cur, __m128d* prev
       in = x;
     else
       in = lanes->pipe[s];
-    const __m128d w1 = cur[s];
-    const __m128d w2 = prev[s];
+    // Section s works on frame n - (s - First), so its slots swap roles
+    // with every section along the chain.
+    constexpr bool odd = ((s - First) & 1) != 0;
+    __m128d* slot1 = odd ? prev : cur;
+    __m128d* slot2 = odd ? cur : prev;
+    const __m128d w1 = slot1[s];
+    const __m128d w2 = slot2[s];
     const __m128d w =
         _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(k.a1, w1), in), _mm_mul_pd(k.a2, w2)), tiny);
     const __m128d y =
         _mm_add_pd(_mm_add_pd(_mm_mul_pd(k.b0, w), _mm_mul_pd(k.b1, w1)), _mm_mul_pd(k.b2, w2));
-    prev[s] = w;
+    slot2[s] = w;
     if constexpr (s == First + Count - 1) {
       out = y;
       produced = true;
@@ -302,13 +314,195 @@ void FusedSplit(ptrdiff_t frames, double const* in, Source const& a, double* out
   LoadLanes(lanes, SL + SH, c, SL);
   LoadLanes(lanes, 2 * SL + SH, d, SH);
   FusedLoop<SL, SH>(&lanes, frames, in, outA, outB, outCD);
-  // After `steps` steps, w1 sits in slot (steps & 1).
-  const int cur = frames > 0 ? static_cast<int>((frames + SL + SH - 1) & 1) : 0;
+  // Every section has processed frames 0 .. frames-1: w1 is in slot frames & 1.
+  const int cur = static_cast<int>(frames & 1);
   StoreLanes(lanes, cur, 0, a, SL);
   StoreLanes(lanes, cur, SL, b, SH);
   StoreLanes(lanes, cur, SL + SH, c, SL);
   StoreLanes(lanes, cur, 2 * SL + SH, d, SH);
 }
+
+#if TV_DSP_AVX
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
+
+// Four lanes: A and C share one register ([A left, A right, C left, C right]),
+// B and D another. A, B and C read frame n at step n; D reads what C produced
+// one step earlier, so in the B|D register the D half runs SL frames behind.
+
+template <class F, int... I>
+TV_DSP_INLINE void UnrollAvxImpl(F& f, std::integer_sequence<int, I...>) {
+  (f(std::integral_constant<int, I>()), ...);
+}
+
+template <int N, class F>
+TV_DSP_INLINE void UnrollAvx(F&& f) {
+  UnrollAvxImpl(f, std::make_integer_sequence<int, N>());
+}
+
+struct Coef4 {
+  __m256d a1, a2, b0, b1, b2;
+};
+
+TV_DSP_INLINE __m256d Tick4(Coef4 const& k, __m256d x, __m256d w1, __m256d w2, __m256d tiny,
+                            __m256d& w) {
+  w = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.a1, w1), x), _mm256_mul_pd(k.a2, w2)),
+                    tiny);
+  return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.b0, w), _mm256_mul_pd(k.b1, w1)),
+                       _mm256_mul_pd(k.b2, w2));
+}
+
+// Which halves of a register take part in a step.
+enum Halves { kNone = 0, kLow = 1, kHigh = 2, kBoth = 3 };
+
+template <int S>
+struct Chain4 {
+  Coef4 k[S];
+  __m256d w1[S];
+  __m256d w2[S];
+  __m256d pipe[S];
+
+  TV_DSP_INLINE void Load(Source const& lo, Source const& hi) {
+    UnrollAvx<S>([&](auto i) {
+      constexpr int s = decltype(i)::value;
+      Coefficients const& l = lo.sections[s].design;
+      Coefficients const& h = hi.sections[s].design;
+      k[s] = {_mm256_set_pd(h.a1, h.a1, l.a1, l.a1), _mm256_set_pd(h.a2, h.a2, l.a2, l.a2),
+              _mm256_set_pd(h.b0, h.b0, l.b0, l.b0), _mm256_set_pd(h.b1, h.b1, l.b1, l.b1),
+              _mm256_set_pd(h.b2, h.b2, l.b2, l.b2)};
+      double const *ll = lo.At(0, s), *lr = lo.At(1, s), *hl = hi.At(0, s), *hr = hi.At(1, s);
+      w1[s] = _mm256_set_pd(hr[0], hl[0], lr[0], ll[0]);
+      w2[s] = _mm256_set_pd(hr[1], hl[1], lr[1], ll[1]);
+      pipe[s] = _mm256_setzero_pd();
+    });
+  }
+
+  TV_DSP_INLINE void Store(Source const& lo, Source const& hi) const {
+    UnrollAvx<S>([&](auto i) {
+      constexpr int s = decltype(i)::value;
+      alignas(32) double v1[4], v2[4];
+      _mm256_store_pd(v1, w1[s]);
+      _mm256_store_pd(v2, w2[s]);
+      double *ll = lo.At(0, s), *lr = lo.At(1, s), *hl = hi.At(0, s), *hr = hi.At(1, s);
+      ll[0] = v1[0], lr[0] = v1[1], hl[0] = v1[2], hr[0] = v1[3];
+      ll[1] = v2[0], lr[1] = v2[1], hl[1] = v2[2], hr[1] = v2[3];
+    });
+  }
+
+  // One step. In the steady part every half of every section runs; at the
+  // edges `halves(s)` says which halves hold a frame of the block, and only
+  // those take new state.
+  template <bool Edge, class HalvesOf>
+  TV_DSP_INLINE __m256d Step(__m256d x, __m256d tiny, HalvesOf const& halves) {
+    __m256d out = x;
+    UnrollAvx<S>([&](auto i) {
+      constexpr int s = S - 1 - decltype(i)::value;  // last first: pipe[s] is read before it is refilled
+      int active = kBoth;
+      if constexpr (Edge) {
+        active = halves(s);
+        if (active == kNone) return;
+      }
+      __m256d in;
+      if constexpr (s == 0)
+        in = x;
+      else
+        in = pipe[s];
+      __m256d w;
+      __m256d y = Tick4(k[s], in, w1[s], w2[s], tiny, w);
+      if (Edge && active != kBoth) {
+        // Blending moves bits only; the idle half keeps its state.
+        if (active == kLow) {
+          w = _mm256_blend_pd(w1[s], w, 0x3);
+          w2[s] = _mm256_blend_pd(w2[s], w1[s], 0x3);
+          if constexpr (s != S - 1) y = _mm256_blend_pd(pipe[s + 1], y, 0x3);
+        } else {
+          w = _mm256_blend_pd(w1[s], w, 0xC);
+          w2[s] = _mm256_blend_pd(w2[s], w1[s], 0xC);
+          if constexpr (s != S - 1) y = _mm256_blend_pd(pipe[s + 1], y, 0xC);
+        }
+      } else {
+        w2[s] = w1[s];
+      }
+      w1[s] = w;
+      if constexpr (s == S - 1)
+        out = y;
+      else
+        pipe[s + 1] = y;
+    });
+    return out;
+  }
+};
+
+template <int SL, int SH>
+__attribute__((noinline)) void FusedSplitAvx(ptrdiff_t frames, double const* in, Source const& a,
+                                             double* outA, Source const& b, double* outB,
+                                             Source const& c, Source const& d, double* outCD) {
+  Chain4<SL> ac;  // A low, C high
+  Chain4<SH> bd;  // B low, D high
+  ac.Load(a, c);
+  bd.Load(b, d);
+  const __m256d tiny = _mm256_set1_pd(CascadeFilter::kAntiDenormal);
+  constexpr ptrdiff_t lagAC = SL - 1, lagB = SH - 1, lagD = SL + SH - 1;
+  const ptrdiff_t steps = frames + lagD;
+  auto inBlock = [frames](ptrdiff_t f) { return f >= 0 && f < frames; };
+  __m256d fromC = _mm256_setzero_pd();  // C's last output, in the high half
+  ptrdiff_t n = 0;
+
+  auto edge = [&](ptrdiff_t n) TV_DSP_LAMBDA_INLINE {
+    // Read the frame before any output is written: an output may be `in`.
+    const __m256d x = n < frames ? _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(in + 2 * n))
+                                 : _mm256_setzero_pd();
+    const __m256d xbd = _mm256_blend_pd(x, fromC, 0xC);
+    const __m256d yac = ac.template Step<true>(x, tiny, [&](int s) {
+      return inBlock(n - s) ? kBoth : kNone;
+    });
+    const __m256d ybd = bd.template Step<true>(xbd, tiny, [&](int s) {
+      return (inBlock(n - s) ? kLow : kNone) | (inBlock(n - SL - s) ? kHigh : kNone);
+    });
+    if (inBlock(n - lagAC)) {
+      _mm_storeu_pd(outA + 2 * (n - lagAC), _mm256_castpd256_pd128(yac));
+      fromC = yac;
+    }
+    if (inBlock(n - lagB)) _mm_storeu_pd(outB + 2 * (n - lagB), _mm256_castpd256_pd128(ybd));
+    if (inBlock(n - lagD)) _mm_storeu_pd(outCD + 2 * (n - lagD), _mm256_extractf128_pd(ybd, 1));
+  };
+  auto all = [](int) { return kBoth; };
+
+  for (; n < lagD && n < steps; ++n) edge(n);
+  for (; n < frames; ++n) {
+    const __m256d x = _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(in + 2 * n));
+    const __m256d yac = ac.template Step<false>(x, tiny, all);
+    const __m256d ybd = bd.template Step<false>(_mm256_blend_pd(x, fromC, 0xC), tiny, all);
+    fromC = yac;
+    _mm_storeu_pd(outA + 2 * (n - lagAC), _mm256_castpd256_pd128(yac));
+    _mm_storeu_pd(outB + 2 * (n - lagB), _mm256_castpd256_pd128(ybd));
+    _mm_storeu_pd(outCD + 2 * (n - lagD), _mm256_extractf128_pd(ybd, 1));
+  }
+  for (; n < steps; ++n) edge(n);
+
+  ac.Store(a, c);
+  bd.Store(b, d);
+  _mm256_zeroupper();
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool HaveAvx() {
+  static const bool avx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return avx;
+}
+#endif  // TV_DSP_AVX
 
 }  // namespace
 #endif  // TV_DSP_SSE2
@@ -334,9 +528,22 @@ void ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int 
 
 }  // namespace detail
 
+bool SplitSimdSupported(SplitSimd simd) {
+  switch (simd) {
+    case SplitSimd::kAuto: return true;
+#if TV_DSP_SSE2
+    case SplitSimd::kSse2: return true;
+#endif
+#if TV_DSP_AVX
+    case SplitSimd::kAvx: return HaveAvx();
+#endif
+    default: return false;
+  }
+}
+
 void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* outA,
                     CascadeFilter& b, double* outB, CascadeFilter& c, CascadeFilter& d,
-                    double* outCD) {
+                    double* outCD, SplitSimd simd) {
 #if TV_DSP_SSE2
   CascadeFilter* all[] = {&a, &b, &c, &d};
   bool plainStereo = true;
@@ -351,6 +558,15 @@ void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* o
     };
     const Source sa = source(a), sb = source(b), sc = source(c), sd = source(d);
     const ptrdiff_t n = static_cast<ptrdiff_t>(frames);
+#if TV_DSP_AVX
+    if (simd != SplitSimd::kSse2 && HaveAvx()) {
+      if (sl == 2 && sh == 2) FusedSplitAvx<2, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
+      if (sl == 2 && sh == 4) FusedSplitAvx<2, 4>(n, in, sa, outA, sb, outB, sc, sd, outCD);
+      if (sl == 4 && sh == 2) FusedSplitAvx<4, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
+      if (sl == 4 && sh == 4) FusedSplitAvx<4, 4>(n, in, sa, outA, sb, outB, sc, sd, outCD);
+      return;
+    }
+#endif
     if (sl == 2 && sh == 2) FusedSplit<2, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
     if (sl == 2 && sh == 4) FusedSplit<2, 4>(n, in, sa, outA, sb, outB, sc, sd, outCD);
     if (sl == 4 && sh == 2) FusedSplit<4, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
@@ -358,6 +574,7 @@ void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* o
     return;
   }
 #endif
+  (void)simd;
   // The sequence itself. All copies first, so an output that is `in` is
   // still unfiltered while the others are copied from it.
   const size_t bytes = frames * 2 * sizeof(double);

@@ -8,23 +8,25 @@
 
 #include "dsp/Cascade.h"
 
-#if defined(__SSE2__) || defined(__i386__)
-#include <emmintrin.h>
+#if defined(__i386__) && !defined(__SSE2__) && defined(__GNUC__)
+// The x86 build: from here on this file is compiled for SSE2/SSE3 with SSE
+// scalar arithmetic (its code runs only on processors that report SSE3).
+// The headers above keep the build's own target.
+#pragma GCC target("sse2,sse3,fpmath=sse")
+#define TV_DSP_RAMPED_SSE2 1
+#elif defined(__SSE2__)
 #define TV_DSP_RAMPED_SSE2 1
 #endif
 
-#if defined(__i386__) && !defined(__SSE2__)
-// Chosen only when the processor reports SSE3.
-#define TV_DSP_RAMPED_TARGET __attribute__((target("sse2,sse3")))
-#else
-#define TV_DSP_RAMPED_TARGET
+#if TV_DSP_RAMPED_SSE2
+#include <emmintrin.h>
 #endif
 
 #if TV_DSP_RAMPED_SSE2
 namespace {
 
 // One frame of both channels through one section with the running coefficients.
-TV_DSP_RAMPED_TARGET inline void Tick(double* p, __m128d a1, __m128d a2, __m128d b0, __m128d b1,
+inline void Tick(double* p, __m128d a1, __m128d a2, __m128d b0, __m128d b1,
                                       __m128d b2, __m128d& w1, __m128d& w2, __m128d inputOffset,
                                       __m128d tiny) {
   const __m128d x = _mm_loadu_pd(p);
@@ -45,7 +47,6 @@ namespace Dsp {
 namespace detail {
 
 #if TV_DSP_RAMPED_SSE2
-TV_DSP_RAMPED_TARGET
 void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest) {
   if (frames == 0) return;
   const __m128d inputOffset = _mm_set1_pd(CascadeFilter::kRampedInputOffset);

@@ -1,0 +1,235 @@
+// Filter costs: design, plain ProcessII, the fused split, and the reference
+// loop that the audio routine is measured against (2 channels x 16 Direct
+// Form II sections, scalar, frame by frame).
+//
+// Every processing benchmark handles one block of `frames` stereo frames per
+// iteration; "per_frame" is the time per stereo frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "dsp/Dsp.h"
+
+namespace {
+
+constexpr double kLowCut = 250.0 / 44100.0;
+constexpr double kHighCut = 2500.0 / 44100.0;
+
+Dsp::Spec MakeSpec(int order, double cutoff) {
+  Dsp::Spec spec;
+  spec.order = order;
+  spec.sampleRate = 1.0;
+  spec.cutoffFrequency = cutoff;
+  return spec;
+}
+
+std::vector<double> Noise(size_t samples) {
+  std::vector<double> v(samples);
+  uint32_t seed = 12345;
+  for (double& x : v) {
+    seed = seed * 1664525u + 1013904223u;
+    x = (static_cast<double>(seed >> 8) / 16777216.0) * 2.0 - 1.0;
+  }
+  return v;
+}
+
+void SetPerFrame(benchmark::State& state, int64_t frames) {
+  state.SetItemsProcessed(state.iterations() * frames);
+  state.counters["per_frame"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * frames),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// --- design -----------------------------------------------------------------
+
+template <class Filter>
+void BM_Design(benchmark::State& state) {
+  Filter filter;
+  const int order = static_cast<int>(state.range(0));
+  double cutoff = kLowCut;
+  for (auto _ : state) {
+    filter.Setup(MakeSpec(order, cutoff));
+    benchmark::DoNotOptimize(filter.Designed(0));
+    cutoff = cutoff == kLowCut ? kHighCut : kLowCut;  // a glide redesigns at a new cutoff
+  }
+}
+BENCHMARK_TEMPLATE(BM_Design, Dsp::ButterLowPass<4, 2>)->Arg(4);
+BENCHMARK_TEMPLATE(BM_Design, Dsp::ButterLowPass<8, 2>)->Arg(8);
+BENCHMARK_TEMPLATE(BM_Design, Dsp::ButterHighPass<4, 2>)->Arg(4);
+BENCHMARK_TEMPLATE(BM_Design, Dsp::ButterHighPass<8, 2>)->Arg(8);
+
+// --- the four crossover filters of one slope pair ----------------------------
+
+struct Bank {
+  Dsp::ButterLowPass<4, 2> lp4a, lp4b;
+  Dsp::ButterHighPass<4, 2> hp4a, hp4b;
+  Dsp::ButterLowPass<8, 2> lp8a, lp8b;
+  Dsp::ButterHighPass<8, 2> hp8a, hp8b;
+
+  Bank() {
+    lp4a.Setup(MakeSpec(4, kLowCut));
+    hp4b.Setup(MakeSpec(4, kLowCut));
+    hp4a.Setup(MakeSpec(4, kHighCut));
+    lp4b.Setup(MakeSpec(4, kHighCut));
+    lp8a.Setup(MakeSpec(8, kLowCut));
+    hp8b.Setup(MakeSpec(8, kLowCut));
+    hp8a.Setup(MakeSpec(8, kHighCut));
+    lp8b.Setup(MakeSpec(8, kHighCut));
+  }
+  // a: low band low-pass, b: high band high-pass, c: mid high-pass, d: mid low-pass
+  Dsp::CascadeFilter& A(bool eighth) { return eighth ? static_cast<Dsp::CascadeFilter&>(lp8a) : lp4a; }
+  Dsp::CascadeFilter& B(bool eighth) { return eighth ? static_cast<Dsp::CascadeFilter&>(hp8a) : hp4a; }
+  Dsp::CascadeFilter& C(bool eighth) { return eighth ? static_cast<Dsp::CascadeFilter&>(hp8b) : hp4b; }
+  Dsp::CascadeFilter& D(bool eighth) { return eighth ? static_cast<Dsp::CascadeFilter&>(lp8b) : lp4b; }
+};
+
+// args: frames, dB per octave (24 or 48, both crossovers)
+template <Dsp::SplitSimd kSimd>
+void SplitFused(benchmark::State& state) {
+  if (!Dsp::SplitSimdSupported(kSimd)) {
+    state.SkipWithError("instruction set not available");
+    return;
+  }
+  const size_t frames = static_cast<size_t>(state.range(0));
+  const bool eighth = state.range(1) == 48;
+  Bank bank;
+  const std::vector<double> in = Noise(2 * frames);
+  std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
+  for (auto _ : state) {
+    Dsp::SplitProcessII(frames, in.data(), bank.A(eighth), low.data(), bank.B(eighth), high.data(),
+                        bank.C(eighth), bank.D(eighth), mid.data(), kSimd);
+    benchmark::DoNotOptimize(low.data());
+    benchmark::DoNotOptimize(mid.data());
+    benchmark::DoNotOptimize(high.data());
+    benchmark::ClobberMemory();
+  }
+  SetPerFrame(state, static_cast<int64_t>(frames));
+}
+
+// The same work as four ProcessII calls on copies of the input.
+void BM_SplitSequential(benchmark::State& state) {
+  const size_t frames = static_cast<size_t>(state.range(0));
+  const bool eighth = state.range(1) == 48;
+  Bank bank;
+  const std::vector<double> in = Noise(2 * frames);
+  std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
+  for (auto _ : state) {
+    low = in;
+    mid = in;
+    high = in;
+    bank.A(eighth).ProcessII(frames, low.data(), 0);
+    bank.C(eighth).ProcessII(frames, mid.data(), 0);
+    bank.B(eighth).ProcessII(frames, high.data(), 0);
+    bank.D(eighth).ProcessII(frames, mid.data(), 0);
+    benchmark::DoNotOptimize(low.data());
+    benchmark::DoNotOptimize(mid.data());
+    benchmark::DoNotOptimize(high.data());
+    benchmark::ClobberMemory();
+  }
+  SetPerFrame(state, static_cast<int64_t>(frames));
+}
+
+// One filter, plain ProcessII. args: frames, order
+void BM_ProcessII(benchmark::State& state) {
+  const size_t frames = static_cast<size_t>(state.range(0));
+  const bool eighth = state.range(1) == 8;
+  Bank bank;
+  std::vector<double> buf = Noise(2 * frames);
+  for (auto _ : state) {
+    bank.A(eighth).ProcessII(frames, buf.data(), 0);
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  SetPerFrame(state, static_cast<int64_t>(frames));
+}
+
+// The ramped path (what the Windows builds run), one filter.
+void BM_ProcessRamped(benchmark::State& state) {
+  const size_t frames = static_cast<size_t>(state.range(0));
+  const bool eighth = state.range(1) == 8;
+  Bank bank;
+  std::vector<double> buf = Noise(2 * frames);
+  for (auto _ : state) {
+    bank.A(eighth).ProcessRamped(frames, buf.data());
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  SetPerFrame(state, static_cast<int64_t>(frames));
+}
+
+void SplitArgs(benchmark::internal::Benchmark* b) {
+  for (int slope : {24, 48})
+    for (int frames : {64, 512, 4096}) b->Args({frames, slope});
+}
+void FilterArgs(benchmark::internal::Benchmark* b) {
+  for (int order : {4, 8})
+    for (int frames : {64, 512, 4096}) b->Args({frames, order});
+}
+// The fused split as the plug-in runs it (AVX where available), and its SSE2 form.
+void BM_SplitFused(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kAuto>(state); }
+void BM_SplitFusedSse2(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kSse2>(state); }
+BENCHMARK(BM_SplitFused)->Apply(SplitArgs);
+BENCHMARK(BM_SplitFusedSse2)->Apply(SplitArgs);
+BENCHMARK(BM_SplitSequential)->Apply(SplitArgs);
+BENCHMARK(BM_ProcessII)->Apply(FilterArgs);
+BENCHMARK(BM_ProcessRamped)->Apply(FilterArgs);
+
+// --- the reference -------------------------------------------------------------
+
+// 16 sections taken from real designs (two 8th-order low-passes, two 8th-order
+// high-passes), run on both channels frame by frame in plain scalar code.
+struct Reference {
+  double a1[16], a2[16], b0[16], b1[16], b2[16];
+  double w1[2][16] = {}, w2[2][16] = {};
+
+  Reference() {
+    Bank bank;
+    Dsp::CascadeFilter* filters[] = {&bank.lp8a, &bank.hp8a, &bank.hp8b, &bank.lp8b};
+    int s = 0;
+    for (Dsp::CascadeFilter* f : filters)
+      for (int i = 0; i < f->GetNumSections(); ++i, ++s) {
+        Dsp::Coefficients const& k = f->Designed(i);
+        a1[s] = k.a1;
+        a2[s] = k.a2;
+        b0[s] = k.b0;
+        b1[s] = k.b1;
+        b2[s] = k.b2;
+      }
+  }
+
+  void Process(size_t frames, double* buf) {
+    for (size_t f = 0; f < frames; ++f) {
+      for (int c = 0; c < 2; ++c) {
+        double x = buf[2 * f + c];
+        for (int s = 0; s < 16; ++s) {
+          const double w = ((a1[s] * w1[c][s] + x) + a2[s] * w2[c][s]) + 1e-25;
+          x = (b0[s] * w + b1[s] * w1[c][s]) + b2[s] * w2[c][s];
+          w2[c][s] = w1[c][s];
+          w1[c][s] = w;
+        }
+        buf[2 * f + c] = x;
+      }
+    }
+  }
+};
+
+// args: frames
+void BM_Reference16(benchmark::State& state) {
+  const size_t frames = static_cast<size_t>(state.range(0));
+  Reference ref;
+  const std::vector<double> in = Noise(2 * frames);
+  std::vector<double> buf(2 * frames);
+  for (auto _ : state) {
+    buf = in;
+    ref.Process(frames, buf.data());
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  SetPerFrame(state, static_cast<int64_t>(frames));
+}
+BENCHMARK(BM_Reference16)->Arg(64)->Arg(512)->Arg(4096);
+
+}  // namespace
