@@ -1,3 +1,15 @@
+// The audio routine. Per block:
+//
+//   inputs ─ interleave ─► dry ─┬─ LP(low) ───────────────► low  ─ × gain ─┐
+//                               ├─ HP(low) ─ LP(high) ────► mid  ─ × gain ─┼─ sum per route ─ × mix ─┐
+//                               └─ HP(high) ──────────────► high ─ × gain ─┘   (bypass: dry) │        │
+//                               └──────────────────────────── × (1 - mix) ──────────────────┴─► main │
+//                                                                                  outputs 1..3 ◄────┘
+//
+// Every sample goes through the same operations in the same order as the
+// plain description: bands scaled by their gains, summed per output in band
+// order, then scaled by the mix, the dry share added last on the main output.
+
 #include "crossover/TalvorVeskar.h"
 
 #include <cmath>
@@ -5,33 +17,67 @@
 
 namespace
 {
-// Loops, not memcpy/memset: an empty block has no buffers at all.
-void Copy(double* dest, const double* src, size_t len)
-{
-  for (size_t i = 0; i < len; ++i) dest[i] = src[i];
-}
-
-void Clear(double* buf, size_t len)
-{
-  for (size_t i = 0; i < len; ++i) buf[i] = 0.0;
-}
-
-void Scale(double* buf, size_t len, double factor)
-{
-  for (size_t i = 0; i < len; ++i) buf[i] *= factor;
-}
-
-void Accumulate(double* dest, const double* src, size_t len)
-{
-  for (size_t i = 0; i < len; ++i) dest[i] += src[i];
-}
-
 // One block-rate step of a one-pole glide; false when already at rest.
 bool Step(ParamSmoother& s)
 {
   if (s.mCurrent == s.mTarget) return false;
   s.mCurrent = (1.0 - s.mCoeff) * s.mTarget + s.mCurrent * s.mCoeff;
   return true;
+}
+
+struct Contribution
+{
+  const double* band;  // interleaved
+  double gain;
+};
+
+// Writes one stereo output pair straight from the interleaved bands.
+template <int N>
+void WritePair(double* left, double* right, const Contribution* bands, size_t frames, double wet,
+               const double* dry, double dryGain)
+{
+  for (size_t i = 0; i < frames; ++i)
+    for (size_t c = 0; c < 2; ++c)
+    {
+      const size_t j = 2 * i + c;
+      double sum = 0.0;
+      for (int b = 0; b < N; ++b) sum += bands[b].band[j] * bands[b].gain;
+      double v = sum * wet;
+      if (dry) v += dry[j] * dryGain;
+      (c ? right : left)[i] = v;
+    }
+}
+
+void WritePair(double* left, double* right, const Contribution* bands, int nBands, size_t frames, double wet,
+               const double* dry, double dryGain)
+{
+  switch (nBands)
+  {
+    case 0: WritePair<0>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 1: WritePair<1>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 2: WritePair<2>(left, right, bands, frames, wet, dry, dryGain); break;
+    default: WritePair<3>(left, right, bands, frames, wet, dry, dryGain); break;
+  }
+}
+
+// Bypass: the unprocessed input is every pair's wet signal.
+void WriteBypassPair(double* left, double* right, const double* dry, size_t frames, double wet, bool withDry,
+                     double dryGain)
+{
+  for (size_t i = 0; i < frames; ++i)
+    for (size_t c = 0; c < 2; ++c)
+    {
+      const double x = dry[2 * i + c];
+      double v = x * wet;
+      if (withDry) v += x * dryGain;
+      (c ? right : left)[i] = v;
+    }
+}
+
+void Silence(double** outputs, size_t frames)
+{
+  for (int c = 0; c < 8; ++c)
+    for (size_t i = 0; i < frames; ++i) outputs[c][i] = 0.0;
 }
 }  // namespace
 
@@ -51,23 +97,21 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
   const size_t frames = nFrames > 0 ? static_cast<size_t>(nFrames) : 0;
   const size_t len = 2 * frames;
 
-  // 1. Scratch: eight interleaved stereo buffers.
+  // 1. Scratch for this block: the dry input and the three bands, interleaved.
   double* scratch = nullptr;
   if (frames)
   {
-    scratch = static_cast<double*>(std::malloc(8 * len * sizeof(double)));
+    scratch = static_cast<double*>(std::malloc(4 * len * sizeof(double)));
     if (!scratch)
     {
-      for (int c = 0; c < 8; ++c) Clear(outputs[c], frames);
+      Silence(outputs, frames);
       return;
     }
   }
-  double* mainBuf = scratch;
-  double* dryBuf = scratch + len;
-  double* outBuf[4] = {mainBuf, scratch + 2 * len, scratch + 3 * len, scratch + 4 * len};
-  double* lowBuf = scratch + 5 * len;
-  double* midBuf = scratch + 6 * len;
-  double* highBuf = scratch + 7 * len;
+  double* dry = scratch;
+  double* low = scratch + len;
+  double* mid = scratch + 2 * len;
+  double* high = scratch + 3 * len;
 
   // 2. Smoothing coefficient: a 5 ms time constant counted in whole blocks.
   if (frames)
@@ -77,90 +121,66 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
     for (ParamSmoother& s : mSmoothers) s.mCoeff = coeff;
   }
 
-  // 3. Input.
+  // 3. Input: both channels are read before any output is written.
   if (frames)
   {
     const double* in[2] = {inputs[0], inputs[1]};
-    Dsp::interleave<double, double>(2, frames, mainBuf, in);
-    Copy(lowBuf, mainBuf, len);
-    Copy(midBuf, mainBuf, len);
-    Copy(highBuf, mainBuf, len);
-    Copy(dryBuf, mainBuf, len);
-    for (double* out : outBuf) Clear(out, len);
+    Dsp::interleave<double, double>(2, frames, dry, in);
   }
 
   // 4, 5. Crossover glides.
   GlideCrossover(mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
   GlideCrossover(mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
 
-  // 6. Band split; the mid band passes the low crossover's high-pass first.
-  if (mLowSlope == 0)
+  // 6. Band split, all four filters advanced together.
+  if (frames)
   {
-    mLowBandLP4.ProcessII(frames, lowBuf, 0);
-    mMidBandHP4.ProcessII(frames, midBuf, 0);
-  }
-  else
-  {
-    mLowBandLP8.ProcessII(frames, lowBuf, 0);
-    mMidBandHP8.ProcessII(frames, midBuf, 0);
-  }
-  if (mHighSlope == 0)
-  {
-    mHighBandHP4.ProcessII(frames, highBuf, 0);
-    mMidBandLP4.ProcessII(frames, midBuf, 0);
-  }
-  else
-  {
-    mHighBandHP8.ProcessII(frames, highBuf, 0);
-    mMidBandLP8.ProcessII(frames, midBuf, 0);
+    Dsp::CascadeFilter& lowPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mLowBandLP4) : mLowBandLP8;
+    Dsp::CascadeFilter& midHighPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandHP4) : mMidBandHP8;
+    Dsp::CascadeFilter& highPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mHighBandHP4) : mHighBandHP8;
+    Dsp::CascadeFilter& midLowPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandLP4) : mMidBandLP8;
+    Dsp::SplitProcessII(frames, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
   }
 
-  // 7, 8. Band gains and switches, then routing.
+  // 7. Band gains: a band that is off holds its glide and adds nothing.
   struct Band
   {
-    double* buf;
+    const double* buf;
     bool on;
     ParamSmoother& gain;
     int route;
   };
-  Band bands[3] = {{lowBuf, mLowOn, mSmoothers[kGainLow], mLowOut},
-                   {midBuf, mMidOn, mSmoothers[kGainMid], mMidOut},
-                   {highBuf, mHighOn, mSmoothers[kGainHigh], mHighOut}};
+  Band bands[3] = {{low, mLowOn, mSmoothers[kGainLow], mLowOut},
+                   {mid, mMidOn, mSmoothers[kGainMid], mMidOut},
+                   {high, mHighOn, mSmoothers[kGainHigh], mHighOut}};
   for (Band& band : bands)
-  {
-    if (band.on)
-    {
-      Step(band.gain);
-      Scale(band.buf, len, band.gain.mCurrent);
-    }
-    else
-      Clear(band.buf, len);
-  }
-  for (const Band& band : bands)
-  {
-    double* dest = band.route >= 1 && band.route <= 3 ? outBuf[band.route] : mainBuf;
-    Accumulate(dest, band.buf, len);
-  }
+    if (band.on) Step(band.gain);
 
-  // 9. Bypass: every pair carries the unprocessed input into the mix.
-  if (mBypass)
-    for (double* out : outBuf) Copy(out, dryBuf, len);
-
-  // 10. Dry/wet: only the main output receives the dry share.
-  Scale(dryBuf, len, 1.0 - mMix);
-  Scale(outBuf[1], len, mMix);
-  Scale(outBuf[2], len, mMix);
-  Scale(outBuf[3], len, mMix);
-  Scale(mainBuf, len, mMix);
-  Accumulate(mainBuf, dryBuf, len);
-
-  // 11. Output.
+  // 8-11. Routing, bypass, dry/wet and output, pair by pair.
   if (frames)
+  {
+    const double wet = mMix;
+    const double dryGain = 1.0 - wet;
     for (int pair = 0; pair < 4; ++pair)
     {
-      double* dest[2] = {outputs[2 * pair], outputs[2 * pair + 1]};
-      Dsp::deinterleave<double, double>(2, frames, dest, outBuf[pair]);
+      double* left = outputs[2 * pair];
+      double* right = outputs[2 * pair + 1];
+      if (mBypass)
+      {
+        WriteBypassPair(left, right, dry, frames, wet, pair == 0, dryGain);
+        continue;
+      }
+      Contribution routed[3];
+      int nRouted = 0;
+      for (const Band& band : bands)
+      {
+        // Routes other than 1..3 go to the main output.
+        const int route = band.route >= 1 && band.route <= 3 ? band.route : 0;
+        if (band.on && route == pair) routed[nRouted++] = {band.buf, band.gain.mCurrent};
+      }
+      WritePair(left, right, routed, nRouted, frames, wet, pair == 0 ? dry : nullptr, dryGain);
     }
+  }
 
   // 12.
   std::free(scratch);

@@ -23,6 +23,9 @@ struct TalvorVeskarProbe
   bool Bypass() const { return plug.mBypass; }
   ParamSmoother& Smoother(int idx) { return plug.mSmoothers[idx]; }
 
+  bool& MutableBypass() { return plug.mBypass; }
+  static void Design(Dsp::PoleFilter& filter, int order, double cutoff) { TalvorVeskar::Design(filter, order, cutoff); }
+
   Dsp::ButterLowPass<4, 2>& LowBandLP4() { return plug.mLowBandLP4; }
   Dsp::ButterLowPass<8, 2>& LowBandLP8() { return plug.mLowBandLP8; }
   Dsp::ButterHighPass<4, 2>& HighBandHP4() { return plug.mHighBandHP4; }
