@@ -18,28 +18,28 @@ namespace
 constexpr int kEditorWidth = 560;
 constexpr int kEditorHeight = 285;
 
-struct ImageSpec
+struct EditorImage
 {
   int id;
   const char* name;
   int nFrames;
   int width, height;  // of the whole strip, as the artwork is made
 };
-constexpr ImageSpec kBackground = {100, "gui/background.png", 1, 560, 285};
-constexpr ImageSpec kKnob = {101, "gui/goldknob.png", 64, 64, 4096};
-constexpr ImageSpec kButton = {102, "gui/goldbutton.png", 2, 32, 64};
-constexpr ImageSpec kSlopeSwitch = {103, "gui/slopeswitch.png", 2, 57, 50};
-constexpr ImageSpec kOutSwitch = {104, "gui/outswitch.png", 4, 57, 100};
+constexpr EditorImage kBackground = {100, "gui/background.png", 1, 560, 285};
+constexpr EditorImage kKnob = {101, "gui/goldknob.png", 64, 64, 4096};
+constexpr EditorImage kButton = {102, "gui/goldbutton.png", 2, 32, 64};
+constexpr EditorImage kSlopeSwitch = {103, "gui/slopeswitch.png", 2, 57, 50};
+constexpr EditorImage kOutSwitch = {104, "gui/outswitch.png", 4, 57, 100};
 
 // An image that cannot be had still takes its place, so every control keeps
 // its rectangle and works; the editor draws a plain fill there.
-IBitmap LoadImage(IGraphics* graphics, const ImageSpec& spec)
+IBitmap LoadImage(IGraphics* graphics, const EditorImage& image)
 {
-  IBitmap bitmap = graphics->LoadIBitmap(spec.id, spec.name, spec.nFrames, false);
+  IBitmap bitmap = graphics->LoadIBitmap(image.id, image.name, image.nFrames, false);
   if (!bitmap.mData)
   {
-    bitmap.W = spec.width;
-    bitmap.H = spec.height;
+    bitmap.W = image.width;
+    bitmap.H = image.height;
   }
   return bitmap;
 }

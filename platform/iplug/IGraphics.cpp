@@ -314,12 +314,18 @@ void IGraphics::Draw(IRECT* rect)
   }
 }
 
+LICE_Rect IGraphics::DrawClip() const
+{
+  // Outside a redraw the whole surface.
+  return ToLiceRect(mDrawRECT.Empty() ? IRECT(0, 0, mWidth, mHeight) : mDrawRECT);
+}
+
 bool IGraphics::DrawBitmap(IBitmap* bitmap, IRECT* rect, int frame, const IChannelBlend* blend)
 {
   if (!bitmap || !rect) return false;
   const float weight = blend ? static_cast<float>(blend->mWeight) : 1.0f;
   const int mode = blend && blend->mMethod == IChannelBlend::kBlendClobber ? LICE_BLIT_MODE_COPY : LICE_BLIT_USE_ALPHA;
-  const LICE_Rect clip = ToLiceRect(mDrawRECT);
+  const LICE_Rect clip = DrawClip();
   const int n = bitmap->N > 0 ? bitmap->N : 1;
   if (frame > n) frame = n;
 
@@ -373,7 +379,7 @@ bool IGraphics::DrawIText(IText* text, char* str, IRECT* rect, bool measure)
     rect->B = rect->T + h;
     return true;
   }
-  const LICE_Rect clip = ToLiceRect(mDrawRECT);
+  const LICE_Rect clip = DrawClip();
   return font->DrawText(mDrawBitmap, str, ToLiceRect(*rect), ToPixel(text->mColor), text->mAlign, &clip);
 }
 
@@ -382,7 +388,7 @@ bool IGraphics::FillIRect(const IColor* color, IRECT* rect, const IChannelBlend*
   if (!color || !rect) return false;
   const float weight = blend ? static_cast<float>(blend->mWeight) : 1.0f;
   const int mode = blend && blend->mMethod == IChannelBlend::kBlendClobber ? LICE_BLIT_MODE_COPY : LICE_BLIT_USE_ALPHA;
-  const LICE_Rect clip = ToLiceRect(mDrawRECT);
+  const LICE_Rect clip = DrawClip();
   LICE_FillRect(mDrawBitmap, rect->L, rect->T, rect->W(), rect->H(), ToPixel(*color), weight, mode, &clip);
   return true;
 }
@@ -520,7 +526,7 @@ bool IGraphics::OnKeyDown(int x, int y, int key)
 
 void IGraphics::PromptUserInput(IControl* control, IParam* param, IRECT* textRect)
 {
-  if (!control || !param || !textRect || mTextEntry) return;
+  if (!control || !param || !textRect || TextEntryIsOpen()) return;
   const IParam::EParamType type = param->Type();
   if (type == IParam::kTypeEnum || (type == IParam::kTypeBool && param->GetNDisplayTexts() > 0))
   {

@@ -23,6 +23,7 @@ class IParam;
 class LICE_IBitmap;
 class LICE_MemBitmap;
 class LICE_CachedFont;
+struct LICE_Rect;
 
 class IGraphics
 {
@@ -118,7 +119,9 @@ public:
   void PromptUserInput(IControl* control, IParam* param, IRECT* textRect);
   // Opens a text entry over rect (one pixel wider and taller) holding str. This
   // base draws the entry itself into the surface and takes its keys through
-  // OnTextEntryChar / OnTextEntryKey; a platform may put a native one there.
+  // OnTextEntryChar / OnTextEntryKey. A platform that puts a native entry
+  // there overrides this and TextEntryIsOpen, and applies the text with
+  // SetFromStringAfterPrompt.
   virtual void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str, IParam* param);
   // The popup of display texts: the index chosen, or -1. No popup here.
   virtual int PopupParamMenu(IParam* param, IRECT* rect);
@@ -137,7 +140,7 @@ public:
     kKeyHome,
     kKeyEnd,
   };
-  bool TextEntryIsOpen() const { return mTextEntry != nullptr; }
+  virtual bool TextEntryIsOpen() const { return mTextEntry != nullptr; }
   const char* GetTextEntryText() const;
   IRECT GetTextEntryRECT() const;
   IControl* GetTextEntryControl() const;
@@ -175,6 +178,7 @@ private:
   template <class Change>
   void EditOutsidePress(int paramIdx, Change change);
   void DrawTextEntry();
+  LICE_Rect DrawClip() const;
   LICE_CachedFont* FontFor(IText* text);
 
   LICE_MemBitmap* mDrawBitmap;

@@ -144,48 +144,48 @@ bool IGraphicsLinux::OpenWindow(void* parent)
   Window* w = new Window();
   w->mDisplay = display;
   w->mParent = parentID;
+  bool created = false;
   {
+    // The trap syncs on its way out, so the display closes only after it.
     XErrorTrap trap(display);
     XWindowAttributes parentAttrs;
-    if (!XGetWindowAttributes(display, parentID, &parentAttrs) || trap.Failed())
+    if (XGetWindowAttributes(display, parentID, &parentAttrs) && !trap.Failed())
     {
-      delete w;
-      XCloseDisplay(display);
-      return false;
-    }
-    w->mVisual = parentAttrs.visual;
-    w->mDepth = parentAttrs.depth;
+      w->mVisual = parentAttrs.visual;
+      w->mDepth = parentAttrs.depth;
 
-    XSetWindowAttributes attrs = {};
-    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | KeyPressMask |
-                       FocusChangeMask | StructureNotifyMask;
-    attrs.background_pixmap = None;  // the surface covers every pixel
-    attrs.border_pixel = 0;
-    w->mWindow = XCreateWindow(display, parentID, 0, 0, static_cast<unsigned>(mWidth),
-                               static_cast<unsigned>(mHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
-    if (trap.Failed() || !w->mWindow)
-    {
-      delete w;
-      XCloseDisplay(display);
-      return false;
+      XSetWindowAttributes attrs = {};
+      attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | KeyPressMask |
+                         FocusChangeMask | StructureNotifyMask;
+      attrs.background_pixmap = None;  // the surface covers every pixel
+      attrs.border_pixel = 0;
+      w->mWindow = XCreateWindow(display, parentID, 0, 0, static_cast<unsigned>(mWidth),
+                                 static_cast<unsigned>(mHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
+      if (!trap.Failed() && w->mWindow)
+      {
+        // Tells an XEmbed embedder that the window wants to be shown.
+        const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
+        const long info[2] = {0, 1};  // protocol version 0, mapped
+        XChangeProperty(display, w->mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(info), 2);
+        XStoreName(display, w->mWindow, "IPlug");
+        w->mGC = XCreateGC(display, w->mWindow, 0, nullptr);
+        XMapWindow(display, w->mWindow);
+        created = !trap.Failed() && w->mGC;
+        if (!created)
+        {
+          if (w->mGC) XFreeGC(display, w->mGC);
+          XDestroyWindow(display, w->mWindow);
+        }
+      }
     }
-
-    // Tells an XEmbed embedder that the window wants to be shown.
-    const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
-    const long info[2] = {0, 1};  // protocol version 0, mapped
-    XChangeProperty(display, w->mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(info), 2);
-    XStoreName(display, w->mWindow, "IPlug");
-    w->mGC = XCreateGC(display, w->mWindow, 0, nullptr);
-    XMapWindow(display, w->mWindow);
-    if (trap.Failed())
-    {
-      if (w->mGC) XFreeGC(display, w->mGC);
-      delete w;
-      XCloseDisplay(display);
-      return false;
-    }
+  }
+  if (!created)
+  {
+    delete w;
+    XCloseDisplay(display);
+    return false;
   }
 
   Visual* v = w->mVisual;
@@ -284,6 +284,11 @@ void IGraphicsLinux::HandlePendingEvents()
     Window* w = mWindow;
     XEvent ev;
     XNextEvent(w->mDisplay, &ev);
+    if (ev.type == MappingNotify)
+    {
+      XRefreshKeyboardMapping(&ev.xmapping);  // the keys the entry reads
+      continue;
+    }
     if (ev.xany.window != w->mWindow) continue;
 
     switch (ev.type)

@@ -1,11 +1,13 @@
 #include "iplug/IPlugVST3.h"
 
 #include "iplug/IGraphics.h"
+#include "iplug/IPlugVST3View.h"
 #include "vst3/vst3strings.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -449,8 +451,8 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 {
-  (void)name;
-  return nullptr;
+  if (!name || std::strcmp(name, Vst::ViewType::kEditor) != 0 || !GetGUI()) return nullptr;
+  return new (std::nothrow) IPlugVST3View(this);
 }
 
 // ---- State -------------------------------------------------------------------

@@ -315,3 +315,31 @@ TEST(AdapterUnits, OneRootUnitAndAnUnlistedProgramList)
   controller2->release();
   inst.component->terminate();
 }
+
+TEST(AdapterViews, EditorGivesANewViewEachCallAndOtherNamesNone)
+{
+  Instance inst;
+  ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
+  IPlugView* first = inst.controller->createView("editor");
+  IPlugView* second = inst.controller->createView("editor");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(inst.controller->createView("Editor"), nullptr);
+  EXPECT_EQ(inst.controller->createView("editor2"), nullptr);
+  EXPECT_EQ(inst.controller->createView(nullptr), nullptr);
+
+  EXPECT_EQ(first->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+  EXPECT_EQ(first->isPlatformTypeSupported("HWND"), kResultFalse);
+  ViewRect size = {};
+  ASSERT_EQ(first->getSize(&size), kResultOk);
+  EXPECT_EQ(size.right - size.left, 560);
+  EXPECT_EQ(size.bottom - size.top, 285);
+  EXPECT_EQ(first->canResize(), kResultFalse);
+  // A parent of a type this build has no window for: no window, yet success.
+  EXPECT_EQ(first->attached(nullptr, "NSView"), kResultOk);
+  EXPECT_EQ(first->removed(), kResultOk);
+  EXPECT_EQ(first->release(), 0u);
+  EXPECT_EQ(second->release(), 0u);
+  inst.component->terminate();
+}
