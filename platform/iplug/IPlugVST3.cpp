@@ -217,6 +217,8 @@ void IPlugVST3::RegisterParameters()
 tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
   OnActivate(state != 0);
+  // Hosts that keep their own copy of the values have made it by now.
+  if (state) TellHostValuesChanged();
   return kResultOk;
 }
 
@@ -472,17 +474,39 @@ tresult IPlugVST3::getEditorState(IBStream* state)
 tresult IPlugVST3::setEditorState(IBStream* state)
 {
   if (!state) return kInvalidArgument;
-  WDL_MutexLock lock(&mMutex);
-  // What the stream does not deliver keeps the current values.
-  ByteChunk chunk;
-  if (!SerializeState(&chunk)) return kResultFalse;
-  state->read(chunk.GetBytes(), chunk.Size(), nullptr);
-  UnserializeState(&chunk, 0);
-  int32 bypass = 0;
-  if (state->read(&bypass, sizeof(bypass), nullptr) != kResultOk) return kResultFalse;
-  SetHostBypassed(bypass != 0);
-  RedrawParamControls();
-  return kResultOk;
+  tresult result = kResultOk;
+  {
+    WDL_MutexLock lock(&mMutex);
+    // What the stream does not deliver keeps the current values.
+    ByteChunk chunk;
+    if (!SerializeState(&chunk)) return kResultFalse;
+    state->read(chunk.GetBytes(), chunk.Size(), nullptr);
+    UnserializeState(&chunk, 0);
+    int32 bypass = 0;
+    if (state->read(&bypass, sizeof(bypass), nullptr) != kResultOk)
+      result = kResultFalse;
+    else
+    {
+      SetHostBypassed(bypass != 0);
+      RedrawParamControls();
+    }
+  }
+  // The values have changed either way; hosts that keep their own copy read them again.
+  TellHostValuesChanged();
+  return result;
+}
+
+tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
+{
+  tresult result = SingleComponentEffect::setComponentHandler(handler);
+  // A host that learns values only from the component's state (which is empty) starts from the real ones.
+  TellHostValuesChanged();
+  return result;
+}
+
+void IPlugVST3::TellHostValuesChanged()
+{
+  if (IComponentHandler* handler = getComponentHandler()) handler->restartComponent(kParamValuesChanged);
 }
 
 // ---- Units and programs --------------------------------------------------------

@@ -61,6 +61,7 @@ public:
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+  Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
 
   // The edit controller's state: the instance's whole saved state.
   Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
@@ -114,6 +115,8 @@ private:
   void DeclareBuses();
   void RegisterParameters();
   IParam* PlugParam(Steinberg::Vst::ParamID id) const;
+  // Asks the host to read every parameter value again.
+  void TellHostValuesChanged();
   // Connects the host's buffers for frames [offset, offset + nFrames) of the block.
   template <class Sample>
   void ProcessSlice(Steinberg::Vst::ProcessData& data, int offset, int nFrames);

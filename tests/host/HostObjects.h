@@ -107,7 +107,7 @@ public:
     return Log(text);
   }
   tresult PLUGIN_API endEdit(Vst::ParamID id) override { return Log("end " + std::to_string(id)); }
-  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+  tresult PLUGIN_API restartComponent(int32 flags) override { return Log("restart " + std::to_string(flags)); }
 
   Vst::IContextMenu* PLUGIN_API createContextMenu(IPlugView* view, const Vst::ParamID* paramID) override
   {

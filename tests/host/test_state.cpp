@@ -238,3 +238,26 @@ TEST(AdapterConcurrency, AudioWhileTheMainThreadChangesEverything)
   EXPECT_TRUE(allFinite.load());
   inst.Stop();
 }
+
+// Hosts that keep their own copy of the parameter values hear when to read them again.
+TEST(AdapterState, TheHostIsToldWhenValuesChangeWithoutItsEdits)
+{
+  Instance inst;
+  ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
+  const std::string restart = "restart " + std::to_string(kParamValuesChanged);
+  ASSERT_EQ(inst.controller->setComponentHandler(&inst.handler), kResultOk);
+  EXPECT_EQ(inst.handler.log, std::vector<std::string>({restart}));
+  inst.handler.log.clear();
+  inst.component->setActive(true);
+  inst.component->setActive(false);
+  EXPECT_EQ(inst.handler.log, std::vector<std::string>({restart}));
+  inst.handler.log.clear();
+  MemoryStream stream(StateBytes(kDefaults, 0));
+  ASSERT_EQ(inst.controller->setState(&stream), kResultOk);
+  EXPECT_EQ(inst.handler.log, std::vector<std::string>({restart}));
+  inst.handler.log.clear();
+  inst.controller->setParamNormalized(0, 0.5);  // the host's own change: nothing to tell
+  EXPECT_TRUE(inst.handler.log.empty());
+  inst.controller->setComponentHandler(nullptr);
+  inst.component->terminate();
+}
