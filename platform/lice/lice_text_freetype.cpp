@@ -3,6 +3,8 @@
 
 #include "lice/lice_text.h"
 
+#include <dlfcn.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -143,6 +145,10 @@ bool LICE_CachedFont::Create(const char* faceName, int sizePx, int style)
   delete mImpl;
   mImpl = nullptr;
   if (!faceName || !*faceName || sizePx <= 0 || !FcInit()) return false;
+  // fontconfig keeps its configuration for the process; unloading the library
+  // with this module would orphan it. Keep fontconfig loaded once we used it.
+  static const bool pinned = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+  (void)pinned;
 
   const bool bold = (style & LICE_FONT_BOLD) != 0, italic = (style & LICE_FONT_ITALIC) != 0;
   FcPattern* pattern = FcPatternCreate();

@@ -21,7 +21,6 @@
 #include <random>
 #include <vector>
 
-#include <dlfcn.h>
 
 // x11_helpers.cpp
 bool InternWindowManagerAtoms();
@@ -855,11 +854,6 @@ int main(int argc, char* argv[])
     return 2;
   }
   const juce::String bundle = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]).getFullPathName();
-  // A desktop host has fontconfig loaded for its own windows. Without that,
-  // unloading the module would unload fontconfig with it, and the font
-  // configuration that fontconfig keeps for the process (freed only by
-  // FcFini, which a plug-in must not call) would be orphaned and reported.
-  dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NODELETE);
   const bool display = InternWindowManagerAtoms();
   AssertionCounter logger;
   juce::Logger::setCurrentLogger(&logger);
