@@ -1,10 +1,21 @@
 #include "wdl/mutex.h"
 
 #ifdef _WIN32
-WDL_Mutex::WDL_Mutex() { InitializeCriticalSection(&mCs); }
-WDL_Mutex::~WDL_Mutex() { DeleteCriticalSection(&mCs); }
-void WDL_Mutex::Enter() { EnterCriticalSection(&mCs); }
-void WDL_Mutex::Leave() { LeaveCriticalSection(&mCs); }
+#include <windows.h>
+
+#include <new>
+
+static CRITICAL_SECTION* Cs(unsigned char* storage) { return reinterpret_cast<CRITICAL_SECTION*>(storage); }
+
+WDL_Mutex::WDL_Mutex()
+{
+  static_assert(sizeof(CRITICAL_SECTION) == sizeof(mCs) && alignof(CRITICAL_SECTION) <= alignof(void*),
+                "the storage holds a CRITICAL_SECTION");
+  InitializeCriticalSection(new (mCs) CRITICAL_SECTION);
+}
+WDL_Mutex::~WDL_Mutex() { DeleteCriticalSection(Cs(mCs)); }
+void WDL_Mutex::Enter() { EnterCriticalSection(Cs(mCs)); }
+void WDL_Mutex::Leave() { LeaveCriticalSection(Cs(mCs)); }
 #else
 WDL_Mutex::WDL_Mutex()
 {

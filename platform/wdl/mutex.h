@@ -1,9 +1,7 @@
 #pragma once
 // Recursive lock: the same thread may enter again without blocking.
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <pthread.h>
 #endif
 
@@ -20,7 +18,9 @@ public:
 
 private:
 #ifdef _WIN32
-  CRITICAL_SECTION mCs;
+  // A CRITICAL_SECTION, held opaquely: <windows.h> and its macros (min, max,
+  // near, DrawText, ...) stay out of every file that takes a lock.
+  alignas(void*) unsigned char mCs[sizeof(void*) == 8 ? 40 : 24];
 #else
   pthread_mutex_t mMutex;
 #endif
