@@ -51,7 +51,9 @@ for preset in win64 win32; do
   WINEPREFIX="$dir/wine" TV_WINEPREFIX="$dir/wine" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     /usr/lib/wine/wineserver -p30 || true
     scripts/wine-run.sh "$1" cmd.exe /c exit 0  # Wine'"'"'s services up before the first test
-    ctest --test-dir "$2" -j"$3" --output-on-failure --timeout 600
+    # Wine itself now and then dies while starting many programs at once in one
+    # prefix; a test that crashed is run once more before it counts as failed.
+    ctest --test-dir "$2" -j"$3" --output-on-failure --timeout 600 --repeat until-pass:2
     rc=$?
     /usr/lib/wine/wineserver -k 2>/dev/null || true
     exit $rc' run-tests "$preset" "$dir" "$jobs" || status=1

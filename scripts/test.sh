@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the release tree, a tree under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and one under ThreadSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, one under ThreadSanitizer,
+# and the Windows x64 and x86 modules with their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +16,5 @@ for preset in linux asan tsan; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs" || status=1
 done
+scripts/test-windows.sh || status=1
 exit $status

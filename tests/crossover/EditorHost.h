@@ -190,4 +190,19 @@ protected:
   IGraphics* graphics = nullptr;
   RecordingHandler handler;
 };
+
+// Tests that hand the editor its images as files. Only the Linux editor reads
+// files; the Windows modules carry their images as resources, which the
+// Windows host tests check through the real module.
+class FileImagesFixture : public PlugFixture
+{
+protected:
+  void SetUp() override
+  {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows editors read their images from the module's resources";
+#endif
+    PlugFixture::SetUp();
+  }
+};
 }  // namespace editortest

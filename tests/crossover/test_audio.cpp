@@ -240,7 +240,11 @@ TEST(AudioResponse, BandsSumToTheAnalyticCrossover)
     Harness h(c.rate, 512);
     h.SetPlain(kLowSlope, c.lowSlope);
     h.SetPlain(kHighSlope, c.highSlope);
+    // Silence settles at the small offset the filters' constants leave (larger on the
+    // ramped path); the impulse response is what comes on top of it.
     h.Settle();
+    const double settled = h.RunSilence(512).out[0].back();
+    ASSERT_NEAR(h.RunSilence(512).out[0].back(), settled, 1e-12);  // at rest
     constexpr int kLen = 16384;
     std::vector<double> response;
     for (int offset = 0; offset < kLen; offset += 512)
@@ -248,7 +252,7 @@ TEST(AudioResponse, BandsSumToTheAnalyticCrossover)
       auto x = std::array<std::vector<double>, 2>{std::vector<double>(512), std::vector<double>(512)};
       if (offset == 0) x[0][0] = 1.0;
       Harness::Block b = h.Run(x);
-      response.insert(response.end(), b.out[0].begin(), b.out[0].end());
+      for (double s : b.out[0]) response.push_back(s - settled);
     }
     const int lowOrder = c.lowSlope ? 8 : 4, highOrder = c.highSlope ? 8 : 4;
     const double lowFc = 250.0 / static_cast<int>(c.rate), highFc = 2500.0 / static_cast<int>(c.rate);

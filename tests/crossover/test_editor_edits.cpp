@@ -72,6 +72,9 @@ TEST_F(EditsTest, DryWetPressSendsNothingUntilThePointerMoves)
 
 TEST_F(EditsTest, DryWetDragOf128PixelsFromZero)
 {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the knob's frames come from its image file";
+#endif
   struct Case
   {
     IMouseMod mod;

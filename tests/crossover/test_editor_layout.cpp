@@ -81,7 +81,7 @@ void ExpectEditorStyle(const IText& t)
   EXPECT_EQ(t.mQuality, 0);
 }
 
-using LayoutTest = PlugFixture;
+using LayoutTest = FileImagesFixture;
 
 TEST_F(LayoutTest, SeventeenControlsInTheirOrderPlacesImagesAndBindings)
 {
@@ -224,13 +224,13 @@ TEST_F(LayoutTest, BypassGreysOutEveryControlButItselfTheLabelAndTheBackground)
 }
 
 // No images at all: the editor is built the same and says what it missed, in loading order.
-class MissingImagesTest : public PlugFixture
+class MissingImagesTest : public FileImagesFixture
 {
 protected:
   void SetUp() override
   {
     ::testing::internal::CaptureStderr();
-    PlugFixture::SetUp();
+    FileImagesFixture::SetUp();
     said = ::testing::internal::GetCapturedStderr();
   }
   void WriteImages() override {}

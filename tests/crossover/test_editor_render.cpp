@@ -30,7 +30,7 @@ int Inked(IGraphics* g, const IRECT& r, LICE_pixel background)
 
 const int kValueKnobControls[] = {kCtlGainLow, kCtlGainMid, kCtlGainHigh, kCtlLowFreq, kCtlHighFreq};
 
-using RenderTest = PlugFixture;
+using RenderTest = FileImagesFixture;
 
 TEST_F(RenderTest, EveryControlShowsTheFrameOfItsValueAndTheKnobsTheirText)
 {
@@ -112,7 +112,7 @@ TEST_F(RenderTest, BypassDrawsGreyedControlsAtAQuarterAndTheirTextInFull)
 }
 
 // The five images of the project's artwork, where the module would find them.
-class ArtworkRenderTest : public PlugFixture
+class ArtworkRenderTest : public FileImagesFixture
 {
 protected:
   void WriteImages() override

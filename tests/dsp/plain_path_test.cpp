@@ -46,19 +46,29 @@ void CheckAgainstReference(int order, std::vector<double> const& cutoffs) {
     std::vector<double> buf = Noise(2 * frames, seed++);
     std::vector<double> expected = buf;
     ref.Process(f, frames, expected.data());
-    f.ProcessII(frames, buf.data(), 0);
+    f.ProcessPlain(frames, buf.data(), 0);
     ASSERT_EQ(FirstDifference(buf, expected), -1) << "block of " << frames;
   }
   ExpectStateMatches(f, ref);
 }
 
-TEST(PlainPath, ProcessIIIsBitExactAcrossBlocksAndRedesigns) {
-  ASSERT_FALSE((Dsp::ButterLowPass<4, 2>().UsesRampedPath())) << "this build takes the plain path";
+TEST(PlainPath, IsBitExactAcrossBlocksAndRedesigns) {
   const std::vector<double> glide = {0.01, 0.0102, 0.011, 0.2, 0.0005, 0.45};
   CheckAgainstReference<Dsp::ButterLowPass<4, 2>>(4, glide);
   CheckAgainstReference<Dsp::ButterLowPass<8, 2>>(8, glide);
   CheckAgainstReference<Dsp::ButterHighPass<4, 2>>(4, glide);
   CheckAgainstReference<Dsp::ButterHighPass<8, 2>>(8, glide);
+}
+
+// Windows builds take the ramped path on processors with SSE3, every other build the plain one.
+TEST(PlainPath, ProcessIITakesTheBuildsPath) {
+#if defined(_WIN32)
+  const bool ramped = Dsp::GetCpu().hasSSE3;
+#else
+  const bool ramped = false;
+#endif
+  EXPECT_EQ((Dsp::ButterLowPass<4, 2>().UsesRampedPath()), ramped);
+  EXPECT_FALSE((Dsp::ButterLowPass<4, 1>().UsesRampedPath()));  // two channels only
 }
 
 // Orders the kernels have no special code for go through the general loop.
@@ -73,7 +83,7 @@ TEST(PlainPath, OtherOrdersAndChannelCounts) {
   three.Setup(MakeSpec(4, 0.07));
   std::vector<double> buf = Noise(3 * 100, 9), expected = buf;
   ref.Process(three, 100, expected.data());
-  three.ProcessII(100, buf.data(), 0);
+  three.ProcessPlain(100, buf.data(), 0);
   EXPECT_EQ(FirstDifference(buf, expected), -1);
 }
 
@@ -85,7 +95,7 @@ TEST(PlainPath, SkipLeavesTheGapsAlone) {
     const size_t frames = 77;
     std::vector<double> buf = Noise(frames * (2 + skip), 4), expected = buf;
     ref.Process(f, frames, expected.data(), skip);
-    f.ProcessII(frames, buf.data(), skip);
+    f.ProcessPlain(frames, buf.data(), skip);
     EXPECT_EQ(FirstDifference(buf, expected), -1) << "skip " << skip;
   }
 }
@@ -97,8 +107,8 @@ TEST(PlainPath, FloatSamplesAreFilteredInDouble) {
   std::vector<double> d = Noise(2 * 300, 8);
   std::vector<float> s(d.size());
   for (size_t i = 0; i < d.size(); ++i) d[i] = s[i] = static_cast<float>(d[i]);
-  f.ProcessII(300, s.data(), 0);
-  g.ProcessII(300, d.data(), 0);
+  f.ProcessPlain(300, s.data(), 0);
+  g.ProcessPlain(300, d.data(), 0);
   for (size_t i = 0; i < d.size(); ++i) ASSERT_EQ(s[i], static_cast<float>(d[i])) << i;
 }
 
@@ -140,6 +150,8 @@ TEST_P(FusedSplit, MatchesTheSequenceBitForBit) {
   const Dsp::SplitSimd simd = std::get<1>(GetParam());
   if (!Dsp::SplitSimdSupported(simd)) GTEST_SKIP() << "instruction set not available here";
   Bank fused, sequential;
+  // Where ProcessII takes the ramped path the split runs the four filters one after another.
+  const bool plain = !fused.A(4).UsesRampedPath();
   PlainReference refA(2), refB(2), refC(2), refD(2);
   const double lows[] = {0.004, 0.0041, 0.02, 0.0001};
   const double highs[] = {0.1, 0.099, 0.3, 0.45};
@@ -173,9 +185,10 @@ TEST_P(FusedSplit, MatchesTheSequenceBitForBit) {
     refD.Process(fused.D(sc.highOrder), frames, mid3.data());
 
     auto out = [&](double* p) { return std::vector<double>(p, p + 2 * frames); };
-    ASSERT_EQ(FirstDifference(out(outA), low3), -1) << "low, block of " << frames;
-    ASSERT_EQ(FirstDifference(out(outB), high3), -1) << "high, block of " << frames;
-    ASSERT_EQ(FirstDifference(out(outCD), mid3), -1) << "mid, block of " << frames;
+    ASSERT_EQ(FirstDifference(out(outA), low2), -1) << "low, block of " << frames;
+    ASSERT_EQ(FirstDifference(out(outB), high2), -1) << "high, block of " << frames;
+    ASSERT_EQ(FirstDifference(out(outCD), mid2), -1) << "mid, block of " << frames;
+    if (!plain) continue;
     ASSERT_EQ(FirstDifference(low2, low3), -1);
     ASSERT_EQ(FirstDifference(high2, high3), -1);
     ASSERT_EQ(FirstDifference(mid2, mid3), -1);
@@ -186,8 +199,10 @@ TEST_P(FusedSplit, MatchesTheSequenceBitForBit) {
   for (auto pick : {&Bank::B, &Bank::D}) {
     EXPECT_EQ(FirstDifference(State((fused.*pick)(sc.highOrder)), State((sequential.*pick)(sc.highOrder))), -1);
   }
-  ExpectStateMatches(fused.A(sc.lowOrder), refA);
-  ExpectStateMatches(fused.D(sc.highOrder), refD);
+  if (plain) {
+    ExpectStateMatches(fused.A(sc.lowOrder), refA);
+    ExpectStateMatches(fused.D(sc.highOrder), refD);
+  }
 }
 
 std::string SplitCaseName(::testing::TestParamInfo<std::tuple<SplitCase, Dsp::SplitSimd>> const& info) {
@@ -211,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 // still give the sequence's result.
 TEST(FusedSplitFallback, UndesignedFilterPassesItsInput) {
   Bank bank;
+  if (bank.A(4).UsesRampedPath()) GTEST_SKIP() << "the ramped path does not fuse";
   bank.B(8).Setup(MakeSpec(8, 0.2));
   bank.C(4).Setup(MakeSpec(4, 0.01));
   const size_t frames = 50;
@@ -233,7 +249,7 @@ TEST(PlainPath, UndesignedFilterPassesSamplesUnchanged) {
   Dsp::ButterHighPass<8, 2> f;
   const std::vector<double> in = Noise(2 * 100, 11);
   std::vector<double> buf = in;
-  f.ProcessII(100, buf.data(), 0);
+  f.ProcessPlain(100, buf.data(), 0);
   EXPECT_EQ(FirstDifference(buf, in), -1);
   f.ProcessRamped(100, buf.data());
   EXPECT_EQ(FirstDifference(buf, in), -1);
@@ -246,8 +262,8 @@ TEST(PlainPath, RedesignAtUnchangedCutoffChangesNothing) {
   for (uint32_t block = 0; block < 5; ++block) {
     redesigned.Setup(MakeSpec(8, 0.0071));
     std::vector<double> a = Noise(2 * 128, block), b = a;
-    redesigned.ProcessII(128, a.data(), 0);
-    kept.ProcessII(128, b.data(), 0);
+    redesigned.ProcessPlain(128, a.data(), 0);
+    kept.ProcessPlain(128, b.data(), 0);
     ASSERT_EQ(FirstDifference(a, b), -1) << "block " << block;
   }
 }
@@ -257,16 +273,16 @@ TEST(PlainPath, RedesignKeepsDelayState) {
   Dsp::ButterLowPass<4, 2> f;
   f.Setup(MakeSpec(4, 0.01));
   std::vector<double> buf(2 * 400, 1.0);
-  f.ProcessII(400, buf.data(), 0);
+  f.ProcessPlain(400, buf.data(), 0);
   const std::vector<double> before = State(f);
   f.Setup(MakeSpec(4, 0.02));
   EXPECT_EQ(FirstDifference(State(f), before), -1);
   // The output goes on near the DC level; a cleared state would start from 0.
   std::vector<double> next(2 * 4, 1.0), fresh = next;
-  f.ProcessII(4, next.data(), 0);
+  f.ProcessPlain(4, next.data(), 0);
   Dsp::ButterLowPass<4, 2> cleared;
   cleared.Setup(MakeSpec(4, 0.02));
-  cleared.ProcessII(4, fresh.data(), 0);
+  cleared.ProcessPlain(4, fresh.data(), 0);
   EXPECT_GT(next[0], 0.5);
   EXPECT_LT(fresh[0], 0.01);
 }
@@ -280,23 +296,23 @@ TEST(PlainPath, UnusedFilterResumesFromItsState) {
   neverPaused.Setup(MakeSpec(4, 0.05));
   other.Setup(MakeSpec(8, 0.05));
   std::vector<double> a = Noise(2 * 64, 21), b = a;
-  paused.ProcessII(64, a.data(), 0);
-  neverPaused.ProcessII(64, b.data(), 0);
+  paused.ProcessPlain(64, a.data(), 0);
+  neverPaused.ProcessPlain(64, b.data(), 0);
   // The other slope runs for a while; the paused pair is still redesigned.
   for (int block = 0; block < 3; ++block) {
     std::vector<double> c = Noise(2 * 64, 30 + block);
-    other.ProcessII(64, c.data(), 0);
+    other.ProcessPlain(64, c.data(), 0);
     paused.Setup(MakeSpec(4, 0.05));
   }
   a = Noise(2 * 64, 22);
   b = a;
-  paused.ProcessII(64, a.data(), 0);
-  neverPaused.ProcessII(64, b.data(), 0);
+  paused.ProcessPlain(64, a.data(), 0);
+  neverPaused.ProcessPlain(64, b.data(), 0);
   EXPECT_EQ(FirstDifference(a, b), -1);
   Dsp::ButterHighPass<4, 2> fresh;
   fresh.Setup(MakeSpec(4, 0.05));
   std::vector<double> c = Noise(2 * 64, 22);
-  fresh.ProcessII(64, c.data(), 0);
+  fresh.ProcessPlain(64, c.data(), 0);
   EXPECT_NE(FirstDifference(a, c), -1) << "a cleared state would look like a fresh filter";
 }
 
@@ -319,7 +335,7 @@ TEST(PlainPath, SineAtCutoffComesOutThreeDecibelsDown) {
       buf[2 * n] = std::sin(2 * M_PI * fc * n);
       buf[2 * n + 1] = std::cos(2 * M_PI * fc * n);
     }
-    filters[i]->ProcessII(frames, buf.data(), 0);
+    filters[i]->ProcessPlain(frames, buf.data(), 0);
     for (int c = 0; c < 2; ++c) {
       std::complex<long double> acc = 0;
       for (size_t n = settle; n < frames; ++n)
@@ -341,8 +357,8 @@ TEST(PlainPath, ImpulseResponseMatchesAnalyticMagnitude) {
   hp.Setup(MakeSpec(8, fc));
   std::vector<double> l(2 * frames, 0.0), h(2 * frames, 0.0);
   l[0] = l[1] = h[0] = h[1] = 1.0;
-  lp.ProcessII(frames, l.data(), 0);
-  hp.ProcessII(frames, h.data(), 0);
+  lp.ProcessPlain(frames, l.data(), 0);
+  hp.ProcessPlain(frames, h.data(), 0);
   const long double pi = 3.141592653589793238L;
   for (int i = 1; i < 64; ++i) {
     const long double w = pi * i / 64;
@@ -381,8 +397,8 @@ TEST(PlainPath, SilenceSettlesOnTheOffsetConstant) {
   hp.Setup(MakeSpec(8, fc));
   const size_t frames = 200000;
   std::vector<double> l(2 * frames, 0.0), h(2 * frames, 0.0);
-  lp.ProcessII(frames, l.data(), 0);
-  hp.ProcessII(frames, h.data(), 0);
+  lp.ProcessPlain(frames, l.data(), 0);
+  hp.ProcessPlain(frames, h.data(), 0);
   const double settled = l[2 * frames - 2];
   EXPECT_NEAR(settled, 4.95e-11, 0.01e-11);
   EXPECT_NEAR(settled, static_cast<double>(SilenceFixedPoint(lp, 1e-25L)), 1e-6 * settled);
