@@ -8,11 +8,13 @@
 // rectangle's width. The ink is blended over the bitmap in the given colour,
 // its coverage scaled by the colour's alpha, with the arithmetic of LICE_Blit.
 //
-// Fonts on Linux come from fontconfig and FreeType (lice_text_freetype.cpp);
-// another platform supplies its own implementation of this class.
+// Fonts come from fontconfig and FreeType on Linux (lice_text_freetype.cpp),
+// from GDI on Windows (lice_text_gdi.cpp); both share lice_text.cpp.
 // Threads: a font belongs to one thread at a time (the editor's main thread).
 
 #include "lice/lice.h"
+
+class LICE_GlyphCache;
 
 enum
 {
@@ -59,6 +61,5 @@ public:
   int GetAscent() const;
 
 private:
-  struct Impl;
-  Impl* mImpl;
+  LICE_GlyphCache* mImpl;  // the back end's glyphs of this font
 };

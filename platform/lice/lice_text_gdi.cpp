@@ -5,48 +5,16 @@
 #include <windows.h>
 #undef DrawText  // the member below, not winuser.h's DrawTextA/W
 
+#include "lice/lice_glyphs.h"
 #include "lice/lice_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace
 {
-
-struct Glyph
-{
-  bool rendered = false;
-  int left = 0;    // from the pen to the first coverage column
-  int top = 0;     // from the baseline up to the first coverage row
-  int width = 0;
-  int height = 0;
-  int advance = 0; // whole pixels
-  std::vector<unsigned char> coverage; // width x height, 0..255
-};
-
-// Next code point of UTF-8 text; a byte that starts no valid sequence is taken
-// as the Latin-1 character of that value.
-uint32_t NextCodePoint(const unsigned char*& p)
-{
-  const unsigned c = *p++;
-  int extra = 0;
-  uint32_t cp = c;
-  if (c >= 0xf0 && c < 0xf8) { extra = 3; cp = c & 0x07; }
-  else if (c >= 0xe0) { extra = 2; cp = c & 0x0f; }
-  else if (c >= 0xc0) { extra = 1; cp = c & 0x1f; }
-  if (c < 0xc0 || c >= 0xf8) return c;
-  const unsigned char* q = p;
-  for (int i = 0; i < extra; ++i, ++q)
-  {
-    if ((*q & 0xc0) != 0x80) return c;
-    cp = (cp << 6) | (*q & 0x3f);
-  }
-  p = q;
-  return cp;
-}
 
 std::wstring Widen(const char* utf8)
 {
@@ -102,18 +70,17 @@ std::wstring FontFileFamily(const std::vector<unsigned char>& f)
 
 } // namespace
 
-struct LICE_CachedFont::Impl
+namespace
 {
+class GdiGlyphs final : public LICE_GlyphCache
+{
+public:
   HDC dc = nullptr;
   HFONT font = nullptr;
   HGDIOBJ previous = nullptr;
   std::wstring privateFile;  // a font file added for this font alone
-  int sizePx = 0;
-  int ascent = 0;
-  Glyph ascii[128];
-  std::unordered_map<uint32_t, Glyph> others;
 
-  ~Impl()
+  ~GdiGlyphs() override
   {
     if (dc && previous) SelectObject(dc, previous);
     if (font) DeleteObject(font);
@@ -145,18 +112,9 @@ struct LICE_CachedFont::Impl
     return true;
   }
 
-  Glyph* Get(uint32_t cp)
+protected:
+  void Render(uint32_t cp, LICE_Glyph& g) override
   {
-    Glyph* g;
-    if (cp < 128) g = &ascii[cp];
-    else g = &others[cp]; // allocates only for a character not seen before
-    if (!g->rendered) Render(cp, *g);
-    return g;
-  }
-
-  void Render(uint32_t cp, Glyph& g)
-  {
-    g.rendered = true;
     // Characters beyond the first UTF-16 plane go by their glyph index.
     UINT ch = cp, format = GGO_GRAY8_BITMAP;
     if (cp > 0xffff)
@@ -202,28 +160,15 @@ struct LICE_CachedFont::Impl
         g.coverage[static_cast<size_t>(y) * g.width + x] = static_cast<unsigned char>((v * 255 + 32) / 64);
       }
   }
-
-  int Width(const char* text)
-  {
-    int w = 0;
-    for (const unsigned char* p = (const unsigned char*)text; *p;) w += Get(NextCodePoint(p))->advance;
-    return w;
-  }
 };
-
-LICE_CachedFont::LICE_CachedFont() : mImpl(nullptr) {}
-
-LICE_CachedFont::~LICE_CachedFont()
-{
-  delete mImpl;
-}
+}  // namespace
 
 bool LICE_CachedFont::Create(const char* faceName, int sizePx, int style)
 {
   delete mImpl;
   mImpl = nullptr;
   if (!faceName || !*faceName || sizePx <= 0) return false;
-  Impl* impl = new Impl;
+  auto* impl = new GdiGlyphs;
   if (!impl->Open(Widen(faceName).c_str(), sizePx, style))
   {
     delete impl;
@@ -248,7 +193,7 @@ bool LICE_CachedFont::CreateFromFile(const char* path, int sizePx)
   }
   const std::wstring family = FontFileFamily(bytes);
   if (family.empty()) return false;
-  Impl* impl = new Impl;
+  auto* impl = new GdiGlyphs;
   const std::wstring file = Widen(path);
   if (AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr) > 0) impl->privateFile = file;
   if (impl->privateFile.empty() || !impl->Open(family.c_str(), sizePx, LICE_FONT_REGULAR))
@@ -257,71 +202,5 @@ bool LICE_CachedFont::CreateFromFile(const char* path, int sizePx)
     return false;
   }
   mImpl = impl;
-  return true;
-}
-
-bool LICE_CachedFont::IsValid() const
-{
-  return mImpl != nullptr;
-}
-
-int LICE_CachedFont::GetAscent() const
-{
-  return mImpl ? mImpl->ascent : 0;
-}
-
-bool LICE_CachedFont::MeasureText(const char* text, int* width, int* height)
-{
-  const int w = (mImpl && text) ? mImpl->Width(text) : 0;
-  if (width) *width = w;
-  if (height) *height = mImpl ? mImpl->sizePx : 0;
-  return mImpl != nullptr;
-}
-
-bool LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, const LICE_Rect& rect,
-                               LICE_pixel color, int align, const LICE_Rect* clip)
-{
-  if (!mImpl) return false;
-  if (!text || !*text || !dest || !dest->getBits()) return true;
-
-  int x = rect.l;
-  if (align == LICE_TEXT_ALIGN_CENTER || align == LICE_TEXT_ALIGN_RIGHT)
-  {
-    const int spare = (rect.r - rect.l) - mImpl->Width(text);
-    x += (align == LICE_TEXT_ALIGN_CENTER) ? spare / 2 : spare;
-  }
-  const int baseline = rect.t + mImpl->ascent;
-
-  LICE_Rect area = {0, 0, dest->getWidth(), dest->getHeight()};
-  if (clip)
-  {
-    area.l = std::max(area.l, clip->l);
-    area.t = std::max(area.t, clip->t);
-    area.r = std::min(area.r, clip->r);
-    area.b = std::min(area.b, clip->b);
-  }
-  if (area.l >= area.r || area.t >= area.b) return true;
-
-  const unsigned colorAlpha = LICE_GETA(color);
-  LICE_pixel* bits = dest->getBits();
-  const int span = dest->getRowSpan();
-  for (const unsigned char* p = (const unsigned char*)text; *p;)
-  {
-    const Glyph* g = mImpl->Get(NextCodePoint(p));
-    const int gx = x + g->left, gy = baseline - g->top;
-    const int x0 = std::max(gx, area.l), x1 = std::min(gx + g->width, area.r);
-    const int y0 = std::max(gy, area.t), y1 = std::min(gy + g->height, area.b);
-    for (int yy = y0; yy < y1; ++yy)
-    {
-      const unsigned char* cov = g->coverage.data() + (size_t)(yy - gy) * g->width;
-      LICE_pixel* d = bits + (size_t)yy * span;
-      for (int xx = x0; xx < x1; ++xx)
-      {
-        const unsigned a = (cov[xx - gx] * colorAlpha + 127) / 255;
-        if (a) d[xx] = LICE_BlendPixel(color, d[xx], a);
-      }
-    }
-    x += g->advance;
-  }
   return true;
 }
