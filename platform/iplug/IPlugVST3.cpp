@@ -166,9 +166,7 @@ void IPlugVST3::DeclareBuses()
 
 void IPlugVST3::RegisterParameters()
 {
-  Parameter* preset = parameters.addParameter(
-    new Parameter("Preset", kPresetParam, "", 0.0, NPresets(), ParameterInfo::kIsProgramChange));
-  (void)preset;
+  parameters.addParameter(new Parameter("Preset", kPresetParam, "", 0.0, NPresets(), ParameterInfo::kIsProgramChange));
   auto* bypass = new StringListParameter("Bypass", kBypassParam, "",
                                          ParameterInfo::kCanAutomate | ParameterInfo::kIsList |
                                            ParameterInfo::kIsBypass);
