@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "dsp/Dsp.h"
 
 namespace {
@@ -26,22 +27,8 @@ Dsp::Spec MakeSpec(int order, double cutoff) {
   return spec;
 }
 
-std::vector<double> Noise(size_t samples) {
-  std::vector<double> v(samples);
-  uint32_t seed = 12345;
-  for (double& x : v) {
-    seed = seed * 1664525u + 1013904223u;
-    x = (static_cast<double>(seed >> 8) / 16777216.0) * 2.0 - 1.0;
-  }
-  return v;
-}
-
-void SetPerFrame(benchmark::State& state, int64_t frames) {
-  state.SetItemsProcessed(state.iterations() * frames);
-  state.counters["per_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * frames),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+using bench::Noise;
+using bench::SetPerFrame;
 
 // --- design -----------------------------------------------------------------
 

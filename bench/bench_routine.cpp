@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "crossover/TalvorVeskar.h"
 
 // Reaches the glide state so a benchmark can keep the crossovers moving.
@@ -25,12 +26,9 @@ struct Routine {
       plug->GetParam(slope)->Set(steep ? 1.0 : 0.0);
       plug->OnParamChange(slope);
     }
-    unsigned seed = 12345;
-    for (auto& ch : in)
-      for (double& s : ch) {
-        seed = seed * 1664525u + 1013904223u;
-        s = (static_cast<double>(seed >> 8) / 16777216.0) * 2.0 - 1.0;
-      }
+    const std::vector<double> noise = bench::Noise(2 * static_cast<size_t>(frames));
+    in[0].assign(noise.begin(), noise.begin() + frames);
+    in[1].assign(noise.begin() + frames, noise.end());
     for (int c = 0; c < 2; ++c) inPtr[c] = in[c].data();
     for (int c = 0; c < 8; ++c) outPtr[c] = out[c].data();
     for (int i = 0; i < 2000; ++i) Run();  // every glide at rest
@@ -49,12 +47,6 @@ struct Routine {
   double* outPtr[8];
 };
 
-void SetPerFrame(benchmark::State& state, int64_t frames) {
-  state.SetItemsProcessed(state.iterations() * frames);
-  state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations() * frames),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 template <bool kSteep, bool kGliding>
 void BM_Routine(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
@@ -65,7 +57,7 @@ void BM_Routine(benchmark::State& state) {
     benchmark::DoNotOptimize(routine.out[0].data());
     benchmark::ClobberMemory();
   }
-  SetPerFrame(state, frames);
+  bench::SetPerFrame(state, frames);
 }
 
 void BM_Routine48AtRest(benchmark::State& s) { BM_Routine<true, false>(s); }
