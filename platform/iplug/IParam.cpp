@@ -32,7 +32,8 @@ void IParam::InitBool(const char* name, bool defaultVal, const char* label, cons
 {
   if (mType == kTypeNone) mType = kTypeBool;
   SetNames(name, label, group);
-  mValue = mDefault = defaultVal ? 1.0 : 0.0;
+  mDefault = defaultVal ? 1.0 : 0.0;
+  Set(mDefault);
   mMin = 0.0;
   mMax = 1.0;
   mStep = 1.0;
@@ -45,7 +46,8 @@ void IParam::InitEnum(const char* name, int defaultVal, int nEnums, const char* 
 {
   if (mType == kTypeNone) mType = kTypeEnum;
   SetNames(name, label, group);
-  mValue = mDefault = defaultVal;
+  mDefault = defaultVal;
+  Set(mDefault);
   mMin = 0.0;
   mMax = nEnums - 1 > 1 ? nEnums - 1 : 1;
   mStep = 1.0;
@@ -57,7 +59,8 @@ void IParam::InitInt(const char* name, int defaultVal, int minVal, int maxVal, c
 {
   if (mType == kTypeNone) mType = kTypeInt;
   SetNames(name, label, group);
-  mValue = mDefault = defaultVal;
+  mDefault = defaultVal;
+  Set(mDefault);
   mMin = minVal;
   mMax = maxVal > minVal + 1 ? maxVal : minVal + 1.0;
   mStep = 1.0;
@@ -69,7 +72,8 @@ void IParam::InitDouble(const char* name, double defaultVal, double minVal, doub
 {
   if (mType == kTypeNone) mType = kTypeDouble;
   SetNames(name, label, group);
-  mValue = mDefault = defaultVal;
+  mDefault = defaultVal;
+  Set(mDefault);
   mMin = minVal;
   mMax = maxVal > minVal + step ? maxVal : minVal + step;
   mStep = step;
@@ -90,9 +94,9 @@ void IParam::SetDisplayText(int value, const char* text)
   mDisplayTexts.push_back(entry);
 }
 
-int IParam::Int() const { return TruncToInt(mValue); }
+int IParam::Int() const { return TruncToInt(Value()); }
 
-double IParam::DBToAmp() const { return std::exp(mValue * 0.1151292546497); }
+double IParam::DBToAmp() const { return std::exp(Value() * 0.1151292546497); }
 
 double IParam::GetNonNormalized(double normalized) const
 {
@@ -103,7 +107,7 @@ void IParam::SetNormalized(double normalized)
 {
   double v = GetNonNormalized(normalized);
   if (mType != kTypeDouble) v = mStep * std::floor(v / mStep + 0.5);
-  mValue = v < mMax ? v : mMax;
+  Set(v < mMax ? v : mMax);
 }
 
 double IParam::GetNormalized(double plain) const

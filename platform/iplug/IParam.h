@@ -1,9 +1,12 @@
 #pragma once
 // One plug-in parameter: a plain value in its own unit, a range, a step and a
 // shape exponent that curves its normalised form (0..1) for hosts and controls.
-// [main thread] All conversions run where the host and the editor call them;
-// the audio thread reads no parameter.
+// Threads: [main thread] for everything but the value, which the audio thread
+// also sets and reads when a host sends values with its audio blocks (under
+// the instance lock). The main thread reads it without the lock, so it is kept
+// as a relaxed atomic: the same bits as a plain double, no ordering implied.
 
+#include <atomic>
 #include <vector>
 
 class IParam
@@ -32,22 +35,22 @@ public:
   void SetDisplayText(int value, const char* text);
 
   // Plain value, stored as given.
-  void Set(double value) { mValue = value; }
-  double Value() const { return mValue; }
+  void Set(double value) { mValue.store(value, std::memory_order_relaxed); }
+  double Value() const { return mValue.load(std::memory_order_relaxed); }
   int Int() const;
-  bool Bool() const { return mValue >= 0.5; }
+  bool Bool() const { return Value() >= 0.5; }
   double DBToAmp() const;
 
   // Shape, then step rounding for every kind but continuous, then the upper clamp only.
   void SetNormalized(double normalized);
-  double GetNormalized() const { return GetNormalized(mValue); }
+  double GetNormalized() const { return GetNormalized(Value()); }
   double GetNormalized(double plain) const;
   // min + range * normalized^shape, unrounded.
   double GetNonNormalized(double normalized) const;
 
   void GetDisplayForHost(char* text, bool withDisplayText = true) const
   {
-    GetDisplayForHost(mValue, false, text, withDisplayText);
+    GetDisplayForHost(Value(), false, text, withDisplayText);
   }
   // text must hold kMaxTextLen characters.
   void GetDisplayForHost(double value, bool normalized, char* text, bool withDisplayText = true) const;
@@ -85,7 +88,9 @@ private:
   };
 
   EParamType mType = kTypeNone;
-  double mValue = 0.0, mMin = 0.0, mMax = 1.0, mStep = 1.0, mDefault = 0.0, mShape = 1.0;
+  std::atomic<double> mValue{0.0};
+  static_assert(std::atomic<double>::is_always_lock_free, "the audio thread sets values");
+  double mMin = 0.0, mMax = 1.0, mStep = 1.0, mDefault = 0.0, mShape = 1.0;
   int mDisplayPrecision = 0;
   bool mNegateDisplay = false;
   char mName[kMaxTextLen] = "";
