@@ -214,9 +214,9 @@ void IPlugVST3::RegisterParameters()
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
+  // No word to the host here: nothing changed behind its back, and a host that
+  // activates from its process thread would re-read the values and drop its own edits.
   OnActivate(state != 0);
-  // Hosts that keep their own copy of the values have made it by now.
-  if (state) TellHostValuesChanged();
   return kResultOk;
 }
 
@@ -493,6 +493,8 @@ tresult IPlugVST3::setEditorState(IBStream* state)
   TellHostValuesChanged();
   return result;
 }
+
+tresult IPlugVST3::componentGetState(IBStream* state) { return state ? kResultOk : kInvalidArgument; }
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {

@@ -66,6 +66,9 @@ public:
   // The edit controller's state: the instance's whole saved state.
   Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
   Steinberg::tresult setEditorState(Steinberg::IBStream* state) override;
+  // [main thread] The component's own state, which holds nothing: a success without bytes, after which
+  // hosts that take parameter values from the component's state (JUCE) read the real ones.
+  Steinberg::tresult componentGetState(Steinberg::IBStream* state) override;
 
   // ---- IUnitInfo -----------------------------------------------------------
   Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }

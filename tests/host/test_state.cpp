@@ -49,7 +49,8 @@ TEST(AdapterState, ComponentAndControllerSlotsAnswerApart)
   Instance inst;
   ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
   MemoryStream stream;
-  EXPECT_EQ(inst.component->getState(&stream), kNotImplemented);
+  // The component's state holds nothing, and saying so is a success.
+  EXPECT_EQ(inst.component->getState(&stream), kResultOk);
   EXPECT_TRUE(stream.data.empty());
   MemoryStream restore(StateBytes(kDefaults, 1));
   EXPECT_EQ(inst.component->setState(&restore), kNotImplemented);
@@ -248,10 +249,11 @@ TEST(AdapterState, TheHostIsToldWhenValuesChangeWithoutItsEdits)
   ASSERT_EQ(inst.controller->setComponentHandler(&inst.handler), kResultOk);
   EXPECT_EQ(inst.handler.log, std::vector<std::string>({restart}));
   inst.handler.log.clear();
+  // Activation changes no value: a host that activates while it automates must not be told to re-read.
   inst.component->setActive(true);
   inst.component->setActive(false);
-  EXPECT_EQ(inst.handler.log, std::vector<std::string>({restart}));
-  inst.handler.log.clear();
+  inst.component->setActive(true);
+  EXPECT_TRUE(inst.handler.log.empty());
   MemoryStream stream(StateBytes(kDefaults, 0));
   ASSERT_EQ(inst.controller->setState(&stream), kResultOk);
   EXPECT_EQ(inst.handler.log, std::vector<std::string>({restart}));

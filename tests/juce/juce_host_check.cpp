@@ -444,7 +444,7 @@ void CheckParameters(Host& host)
   Section("3. parameters");
   auto inst = host.Create(44100, 512);
   if (!inst) return;
-  // Activation is where the plug-in tells the host its values (its component state is empty).
+  // JUCE reads the values after the component's state, which is empty; activation tells it nothing.
   inst->prepareToPlay(44100, 512);
   const auto& params = inst->getParameters();
   for (Param* p : params)
@@ -496,7 +496,7 @@ void CheckParameters(Host& host)
           n + " default " + juce::String(p->getDefaultValue(), 6) + ", expected " + juce::String(row.defaultValue, 6));
     Check(p->getText(p->getDefaultValue(), 64) == row.defaultText,
           n + " getText(default) " + Quote(p->getText(p->getDefaultValue(), 64)) + ", expected " + Quote(row.defaultText));
-    // The host learns the values when the plug-in tells it they changed (the component state is empty).
+    // The host has read the values right after the component's (empty) state.
     if (std::abs(p->getValue() - row.defaultValue) >= 1e-5)
       stale += " " + Quote(row.name) + "=" + juce::String(p->getValue()) + " " + Quote(p->getCurrentValueAsText());
     Check(p->getLabel() == row.label, n + " label " + Quote(p->getLabel()) + ", expected " + Quote(row.label));
