@@ -95,18 +95,20 @@ void TalvorVeskar::ApplyParamChange(int paramIdx)
       SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
       break;
     case kDryWet: mMix = param->GetNormalized(); break;
-    case kBypass:
-    {
-      mBypass = v != 0.0;
-      if (IGraphics* graphics = GetGUI())
-      {
-        static const int kGrayedParams[] = {kGainLow, kGainMid, kGainHigh, kLowFreq, kHighFreq, kLowOut, kMidOut,
-                                            kHighOut, kLowOn,  kHighOn,  kMidOn,   kLowSlope, kHighSlope, kDryWet};
-        for (int idx : kGrayedParams) graphics->GrayOutControl(idx, mBypass);
-      }
-      break;
-    }
+    case kBypass: mBypass = v != 0.0; break;
   }
+}
+
+void TalvorVeskar::OnParamChangeUI(int paramIdx)
+{
+  if (paramIdx != kBypass) return;
+  IGraphics* graphics = GetGUI();
+  if (!graphics) return;
+  // From the parameter, not mBypass: that one belongs to the audio thread.
+  const bool bypass = GetParam(kBypass)->Value() != 0.0;
+  static const int kGrayedParams[] = {kGainLow, kGainMid, kGainHigh, kLowFreq, kHighFreq, kLowOut, kMidOut,
+                                      kHighOut, kLowOn,  kHighOn,  kMidOn,   kLowSlope, kHighSlope, kDryWet};
+  for (int idx : kGrayedParams) graphics->GrayOutControl(idx, bypass);
 }
 
 void TalvorVeskar::SetCrossover(int freqHz, ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,

@@ -52,8 +52,10 @@ public:
 
   // [main thread, takes the lock] Designs all eight filters at the current sample rate.
   void Reset() override;
-  // [main thread, takes the lock] Turns one parameter into processing state.
+  // [main thread, takes the lock; or audio thread, lock held] Turns one parameter into processing state.
   void OnParamChange(int paramIdx) override;
+  // [main thread] The bypass greys out the other controls.
+  void OnParamChangeUI(int paramIdx) override;
   // [audio thread, lock held by the caller] Two inputs, eight outputs (four stereo pairs).
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
   // [main thread] The editor window has opened.

@@ -171,6 +171,8 @@ void IGraphics::CloseWindow()
 
 bool IGraphics::OnTimerTick()
 {
+  // Values that came with audio blocks reach the controls here, on the main thread, never from the audio thread.
+  if (mPlug) mPlug->ShowAudioBlockChanges();
   IRECT area;
   if (!IsDirty(&area)) return false;
   Draw(&area);

@@ -8,8 +8,10 @@
 //
 // Threads: [main thread] for everything, where the host runs the editor's
 // events and its redraw timer. Drawing and events take no lock of the
-// instance; edits take it inside IPlugBase::SetParameterFromGUI. The grey-out
-// arrives from OnParamChange with the instance lock held and only sets flags.
+// instance; edits take it inside IPlugBase::SetParameterFromGUI. Values and the
+// grey-out arrive from the plug-in's main-thread calls (the host's parameter
+// calls, a restore, OnParamChangeUI) and only set flags; values that came with
+// audio blocks are pulled by the timer tick.
 
 #include "iplug/IControl.h"
 #include "iplug/IPlugStructs.h"
@@ -51,8 +53,9 @@ public:
   // turns readable when events wait (-1: none), and the call that handles them.
   virtual int GetEventFD() const { return -1; }
   virtual void HandlePendingEvents() {}
-  // One tick of the redraw timer: draws the dirty area and shows it. True when
-  // something was drawn.
+  // One tick of the redraw timer: the controls take the values that came with
+  // audio blocks since the last tick (IPlugBase::ShowAudioBlockChanges), then
+  // the dirty area is drawn and shown. True when something was drawn.
   bool OnTimerTick();
 
   // ---- Controls --------------------------------------------------------------

@@ -103,11 +103,13 @@ double IParam::GetNonNormalized(double normalized) const
   return mMin + (mMax - mMin) * std::pow(normalized, mShape);
 }
 
-void IParam::SetNormalized(double normalized)
+void IParam::SetNormalized(double normalized) { Set(ValueForNormalized(normalized)); }
+
+double IParam::ValueForNormalized(double normalized) const
 {
   double v = GetNonNormalized(normalized);
   if (mType != kTypeDouble) v = mStep * std::floor(v / mStep + 0.5);
-  Set(v < mMax ? v : mMax);
+  return v < mMax ? v : mMax;
 }
 
 double IParam::GetNormalized(double plain) const

@@ -43,6 +43,8 @@ public:
 
   // Shape, then step rounding for every kind but continuous, then the upper clamp only.
   void SetNormalized(double normalized);
+  // The value SetNormalized sets, without setting it.
+  double ValueForNormalized(double normalized) const;
   double GetNormalized() const { return GetNormalized(Value()); }
   double GetNormalized(double plain) const;
   // min + range * normalized^shape, unrounded.

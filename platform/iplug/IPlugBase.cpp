@@ -47,6 +47,7 @@ IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const 
   CopyName(mMfrName, sizeof(mMfrName), mfrName);
 
   for (int i = 0; i < nParams; ++i) mParams.Add(new IParam);
+  mAudioBlockChanges.reset(new AudioBlockChange[static_cast<size_t>(nParams > 0 ? nParams : 0)]);
   for (int i = 0; i < nPresets; ++i) mPresets.Add(new IPreset);
 
   ParseChannelIO(channelIOStr, mChannelIO);
@@ -74,6 +75,8 @@ IPlugBase::~IPlugBase()
 void IPlugBase::Reset() { WDL_MutexLock lock(&mMutex); }
 
 void IPlugBase::OnParamChange(int) {}
+
+void IPlugBase::OnParamChangeUI(int) {}
 
 void IPlugBase::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
@@ -112,6 +115,7 @@ void IPlugBase::SetParameterFromGUI(int paramIdx, double normalizedValue)
   param->SetNormalized(normalizedValue);
   InformHostOfParamChange(paramIdx, normalizedValue);
   OnParamChange(paramIdx);
+  OnParamChangeUI(paramIdx);
 }
 
 void IPlugBase::BeginInformHostOfParamChange(int) {}
@@ -142,6 +146,7 @@ int IPlugBase::UnserializeParams(ByteChunk* chunk, int startPos)
     param->Set(v < param->GetMin() ? param->GetMin() : (v > param->GetMax() ? param->GetMax() : v));
   }
   for (int i = 0; i < NParams(); ++i) OnParamChange(i);
+  for (int i = 0; i < NParams(); ++i) OnParamChangeUI(i);
   return pos;
 }
 
@@ -165,6 +170,37 @@ void IPlugBase::RedrawParamControls()
 {
   if (!mGraphics) return;
   for (int i = 0; i < NParams(); ++i) mGraphics->SetParameterFromPlug(i, GetParam(i)->Value(), false);
+}
+
+void IPlugBase::SetParameterFromAudioBlock(int paramIdx, double normalizedValue)
+{
+  IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  param->SetNormalized(normalizedValue);
+  OnParamChange(paramIdx);
+  AudioBlockChange& change = mAudioBlockChanges[static_cast<size_t>(paramIdx)];
+  change.mNormalized.store(normalizedValue, std::memory_order_relaxed);
+  // Release: whoever sees the flag sees this value (or a later one, whose flag follows).
+  change.mPending.store(true, std::memory_order_release);
+}
+
+void IPlugBase::ShowAudioBlockChanges()
+{
+  for (int i = 0; i < NParams(); ++i)
+  {
+    AudioBlockChange& change = mAudioBlockChanges[static_cast<size_t>(i)];
+    if (!change.mPending.exchange(false, std::memory_order_acquire)) continue;
+    if (mGraphics)
+    {
+      // The block's own value, as setParamNormalized shows one; unless the parameter has taken another since
+      // (the host's call, a restore, a later block): then what it holds.
+      const IParam* param = GetParam(i);
+      const double normalized = change.mNormalized.load(std::memory_order_relaxed);
+      const bool current = param->ValueForNormalized(normalized) == param->Value();
+      mGraphics->SetParameterFromPlug(i, current ? normalized : param->GetNormalized(), true);
+    }
+    OnParamChangeUI(i);
+  }
 }
 
 bool IPlugBase::LegalIO(int nIn, int nOut) const

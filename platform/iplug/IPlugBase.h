@@ -2,9 +2,13 @@
 // Framework state of one plug-in instance: parameters, presets, channel records,
 // bus labels, the editor object, the sample rate and the instance lock.
 //
-// Threads: the host's audio thread reaches only ProcessBuffers (with the lock
-// held by the adapter); everything else runs on the host's main thread. The
-// instance lock is the one meeting point.
+// Threads: the host's audio thread reaches only ProcessBuffers and
+// SetParameterFromAudioBlock (with the lock held by the adapter); everything
+// else runs on the host's main thread. The instance lock is the one meeting
+// point; parameter values, the host-bypass flag and the record of values that
+// came with audio blocks are atomics, read on the main thread without it.
+// Nothing of the editor is touched from the audio thread: its controls learn
+// of block-borne values from its own timer (ShowAudioBlockChanges).
 
 #include "iplug/IParam.h"
 #include "iplug/IPlugStructs.h"
@@ -13,6 +17,7 @@
 #include "wdl/wdlstring.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class IGraphics;
@@ -37,8 +42,12 @@ public:
   // ---- Operations a plug-in overrides -------------------------------------
   // [main thread] After a new sample rate. The base only takes and releases the lock.
   virtual void Reset();
-  // [main thread] After parameter paramIdx took a new value.
+  // After parameter paramIdx took a new value: [main thread], or [audio thread, lock held] for a value that
+  // came with an audio block. Processing state only; it must not touch the editor.
   virtual void OnParamChange(int paramIdx);
+  // [main thread] After OnParamChange, for what the editor shows of the new value beyond the controls bound
+  // to it: right away on the main-thread roads, from the editor's timer for block-borne values.
+  virtual void OnParamChangeUI(int paramIdx);
   // [audio thread, lock held] Two inputs and NOutChannels() outputs of nFrames samples.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
   virtual void ProcessSingleReplacing(float** inputs, float** outputs, int nFrames);
@@ -74,6 +83,14 @@ public:
   const IPreset* GetPreset(int idx) const { return mPresets.Get(idx); }
   // Every control bound to a parameter shows that parameter's value.
   void RedrawParamControls();
+  // [audio thread, lock held] A value that came with an audio block, applied as the host's own parameter
+  // call applies it: SetNormalized, then OnParamChange. The editor is not touched; the value is recorded
+  // for ShowAudioBlockChanges.
+  void SetParameterFromAudioBlock(int paramIdx, double normalizedValue);
+  // [main thread] From the editor's timer: the controls of every parameter that an audio block changed
+  // since the last call take the block's normalised value (or, when the parameter has taken another value
+  // since, that one), then OnParamChangeUI runs for it.
+  void ShowAudioBlockChanges();
 
   // ---- Editor ---------------------------------------------------------------
   IGraphics* GetGUI() const { return mGraphics; }
@@ -160,6 +177,13 @@ private:
   std::atomic<bool> mIsBypassed{false};  // the host-side bypass
 
   WDL_PtrList<IParam> mParams;
+  // Per parameter: the last normalised value an audio block brought, and whether the editor has yet to show it.
+  struct AudioBlockChange
+  {
+    std::atomic<double> mNormalized{0.0};
+    std::atomic<bool> mPending{false};
+  };
+  std::unique_ptr<AudioBlockChange[]> mAudioBlockChanges;
   WDL_PtrList<IPreset> mPresets;
   std::vector<InChannel> mInChannels;
   std::vector<OutChannel> mOutChannels;

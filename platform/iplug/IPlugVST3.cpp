@@ -309,6 +309,7 @@ void IPlugVST3::ProcessSlice(ProcessData& data, int offset, int nFrames)
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
   WDL_MutexLock lock(&mMutex);
+  ApplyBlockParameterChanges(data);
   if (data.processContext) mProcessContext = *data.processContext;
   if (data.numSamples < 0) return kResultOk;
 
@@ -344,6 +345,36 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
   return kResultOk;
 }
 
+// [audio thread, lock held] Hosts that automate (Ardour among them) send values
+// only with the blocks. Each queue's last point lands as setParamNormalized
+// lands a value, before the block: the glides step per block, so splitting the
+// block at the points would buy nothing. The editor follows on its own timer.
+void IPlugVST3::ApplyBlockParameterChanges(ProcessData& data)
+{
+  IParameterChanges* changes = data.inputParameterChanges;
+  if (!changes) return;
+  int32 nQueues = changes->getParameterCount();
+  // One queue per changed parameter is all a host sends; a count beyond this is
+  // broken and reading on would be unbounded work on the audio thread.
+  if (nQueues > kMaxBlockQueues) nQueues = kMaxBlockQueues;
+  for (int32 q = 0; q < nQueues; ++q)
+  {
+    IParamValueQueue* queue = changes->getParameterData(q);
+    if (!queue) continue;
+    const int32 nPoints = queue->getPointCount();
+    int32 offset = 0;
+    ParamValue value = 0.0;
+    if (nPoints <= 0 || queue->getPoint(nPoints - 1, offset, value) != kResultOk || std::isnan(value)) continue;
+    value = Clamp01(value);
+    const ParamID id = queue->getParameterId();
+    if (id == kBypassParam)
+      SetHostBypassed(ToggleIndex(value) == 1);
+    else if (PlugParam(id))
+      SetParameterFromAudioBlock(static_cast<int>(id), value);
+    // "Preset" and identifiers of no parameter: nothing to do, as in setParamNormalized.
+  }
+}
+
 // ---- Parameters -------------------------------------------------------------
 
 IParam* IPlugVST3::PlugParam(ParamID id) const
@@ -366,6 +397,7 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
   param->SetNormalized(value);
   if (IGraphics* graphics = GetGUI()) graphics->SetParameterFromPlug(static_cast<int>(id), value, true);
   OnParamChange(static_cast<int>(id));
+  OnParamChangeUI(static_cast<int>(id));
   return kResultOk;
 }
 

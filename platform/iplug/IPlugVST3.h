@@ -3,9 +3,12 @@
 // host's component, audio processor, edit controller and unit information.
 //
 // Threads: process() runs on the host's audio thread and holds the instance
-// lock for the whole block. Every other call comes from the host's main thread;
-// setupProcessing, setBusArrangements, initialize and terminate come only while
-// the host keeps process() away.
+// lock for the whole block; it applies the parameter values that come with the
+// block and touches nothing of the editor. Every other call comes from the
+// host's main thread; setupProcessing, setBusArrangements, initialize and
+// terminate come only while the host keeps process() away. The host hears
+// restartComponent(kParamValuesChanged) only from main-thread calls that change
+// values without its own edits: a restore (setState) and a new component handler.
 
 #include "iplug/IPlugBase.h"
 #include "vst3/singlecomponenteffect.h"
@@ -20,6 +23,8 @@ public:
   static constexpr Steinberg::Vst::ParamID kPresetParam = 0x70727374;  // 'prst'
   // Scratch beyond this many samples per block is not taken; longer blocks run in slices.
   static constexpr int kMaxBlockSize = 1 << 16;
+  // Parameter queues read from one block, at most.
+  static constexpr Steinberg::int32 kMaxBlockQueues = 1024;
 
   IPlugVST3(IPlugInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
             const char* effectName, const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
@@ -118,8 +123,10 @@ private:
   void DeclareBuses();
   void RegisterParameters();
   IParam* PlugParam(Steinberg::Vst::ParamID id) const;
-  // Asks the host to read every parameter value again.
+  // [main thread] Asks the host to read every parameter value again.
   void TellHostValuesChanged();
+  // [audio thread, lock held] The last point of each of the block's parameter queues.
+  void ApplyBlockParameterChanges(Steinberg::Vst::ProcessData& data);
   // Connects the host's buffers for frames [offset, offset + nFrames) of the block.
   template <class Sample>
   void ProcessSlice(Steinberg::Vst::ProcessData& data, int offset, int nFrames);

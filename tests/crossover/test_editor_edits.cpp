@@ -2,6 +2,7 @@
 // component handler and the plug-in: presses, drags, double clicks, the wheel,
 // the value prompt, the host's context menu and the grey-out of the bypass.
 
+#include "../host/HostObjects.h"
 #include "EditorHost.h"
 #include "Probe.h"
 
@@ -300,5 +301,49 @@ TEST_F(EditsTest, GreyedOutControlsIgnoreTheMouseAndStillFollowTheirParameters)
   Click(420, 230);  // Bypass off: everything works again
   Click(kLowOnX, kLowOnY);
   EXPECT_DOUBLE_EQ(Param(kLowOn)->Value(), 0.0);
+}
+
+// Values that come with audio blocks change the plug-in at once and reach the
+// controls on the editor's timer, never from the audio thread; the bypass
+// greys out the other controls there too.
+TEST_F(EditsTest, BlockBorneValuesReachTheControlsOnTheTimerTick)
+{
+  Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, 64, 44100};
+  ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
+  host::ParamChanges queues;
+  Vst::ProcessData data = {};
+  data.inputParameterChanges = &queues;
+  queues.Add(kGainMid, 0.25);
+  queues.Add(kLowFreq, 0.5);  // 488 Hz, whose own normalised value is 0.50016
+  queues.Add(kBypass, 1.0);
+  ASSERT_EQ(plug->process(data), kResultOk);
+  EXPECT_DOUBLE_EQ(Param(kGainMid)->Value(), -40.0);
+  EXPECT_TRUE(TalvorVeskarProbe(*plug).Bypass());
+  EXPECT_DOUBLE_EQ(Control(kCtlGainMid)->GetValue(), 0.75) << "left alone by the audio thread";
+  EXPECT_FALSE(Control(kCtlGainLow)->IsGrayed());
+
+  graphics->OnTimerTick();
+  EXPECT_DOUBLE_EQ(Control(kCtlGainMid)->GetValue(), 0.25);
+  EXPECT_EQ(Control(kCtlLowFreq)->GetValue(), 0.5) << "the host's value, as setParamNormalized shows it";
+  EXPECT_DOUBLE_EQ(Control(kCtlBypass)->GetValue(), 1.0);
+  EXPECT_TRUE(Control(kCtlGainLow)->IsGrayed());
+  EXPECT_FALSE(Control(kCtlBypass)->IsGrayed());
+
+  // A block's value that the host's own call has overtaken before the tick does not come back.
+  queues.Clear();
+  queues.Add(kGainMid, 0.1);
+  ASSERT_EQ(plug->process(data), kResultOk);
+  plug->setParamNormalized(kGainMid, 0.5);
+  graphics->OnTimerTick();
+  EXPECT_DOUBLE_EQ(Control(kCtlGainMid)->GetValue(), 0.5);
+  EXPECT_DOUBLE_EQ(Param(kGainMid)->Value(), -20.0);
+
+  queues.Clear();
+  queues.Add(kBypass, 0.0);
+  ASSERT_EQ(plug->process(data), kResultOk);
+  EXPECT_TRUE(Control(kCtlGainLow)->IsGrayed());
+  graphics->OnTimerTick();
+  EXPECT_FALSE(Control(kCtlGainLow)->IsGrayed());
+  EXPECT_TRUE(handler.log.empty()) << "nothing goes back to the host";
 }
 }  // namespace

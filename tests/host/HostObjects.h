@@ -1,7 +1,7 @@
 #pragma once
 // Host-side objects a test hands to the plug-in: byte streams, a component
-// handler that records what it hears, a host application. Reference counts
-// are real so leaks and over-releases show.
+// handler that records what it hears, the parameter changes of a block, a
+// host application. Reference counts are real so leaks and over-releases show.
 
 #include "vst3/singlecomponenteffect.h"
 #include "vst3/vst3strings.h"
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,105 @@ public:
   bool withMenus = true;
   IPlugView* menuView = nullptr;
   int menuParam = -1;
+};
+
+// One parameter's points within a block, as a host queues them. It can claim
+// more (or fewer) points than it holds and fail every read, the way broken hosts do.
+class ParamQueue : public RefCounted<Vst::IParamValueQueue>
+{
+public:
+  explicit ParamQueue(Vst::ParamID paramId) : id(paramId) {}
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, Vst::IParamValueQueue::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+      addRef();
+      *obj = static_cast<Vst::IParamValueQueue*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+  int32 PLUGIN_API getPointCount() override
+  {
+    return claimedPoints != kHonest ? claimedPoints : static_cast<int32>(points.size());
+  }
+  tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+  {
+    if (failReads || index < 0 || index >= static_cast<int32>(points.size())) return kResultFalse;
+    sampleOffset = points[static_cast<size_t>(index)].first;
+    value = points[static_cast<size_t>(index)].second;
+    return kResultOk;
+  }
+  tresult PLUGIN_API addPoint(int32 sampleOffset, Vst::ParamValue value, int32& index) override
+  {
+    index = static_cast<int32>(points.size());
+    points.emplace_back(sampleOffset, value);
+    return kResultOk;
+  }
+
+  static constexpr int32 kHonest = INT32_MIN;
+  Vst::ParamID id;
+  std::vector<std::pair<int32, Vst::ParamValue>> points;  // (sample offset, normalised value), in order
+  int32 claimedPoints = kHonest;
+  bool failReads = false;
+};
+
+// The parameter changes a block carries: one queue per parameter. The count it
+// claims can be a lie, and it can hand out null for a queue.
+class ParamChanges : public RefCounted<Vst::IParameterChanges>
+{
+public:
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, Vst::IParameterChanges::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+      addRef();
+      *obj = static_cast<Vst::IParameterChanges*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  int32 PLUGIN_API getParameterCount() override
+  {
+    return claimedQueues != ParamQueue::kHonest ? claimedQueues : static_cast<int32>(queues.size());
+  }
+  Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
+  {
+    ++dataCalls;
+    if (index < 0 || index >= static_cast<int32>(queues.size())) return nullptr;
+    return queues[static_cast<size_t>(index)].get();
+  }
+  Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override
+  {
+    for (size_t i = 0; i < queues.size(); ++i)
+      if (queues[i] && queues[i]->id == id)
+      {
+        index = static_cast<int32>(i);
+        return queues[i].get();
+      }
+    index = static_cast<int32>(queues.size());
+    queues.push_back(std::make_unique<ParamQueue>(id));
+    return queues.back().get();
+  }
+
+  // A point for id; the queue is made at the first point.
+  ParamQueue& Add(Vst::ParamID id, Vst::ParamValue value, int32 sampleOffset = 0)
+  {
+    int32 index = 0;
+    auto* queue = static_cast<ParamQueue*>(addParameterData(id, index));
+    queue->addPoint(sampleOffset, value, index);
+    return *queue;
+  }
+  // A queue slot that answers null.
+  void AddNull() { queues.push_back(nullptr); }
+  void Clear() { queues.clear(); }
+
+  std::vector<std::unique_ptr<ParamQueue>> queues;
+  int32 claimedQueues = ParamQueue::kHonest;
+  long dataCalls = 0;
 };
 
 class HostApplication : public RefCounted<Vst::IHostApplication>

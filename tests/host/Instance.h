@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace host
@@ -117,6 +118,15 @@ struct Instance
   {
     ASSERT_EQ(processor->process(block.data), kResultOk);
   }
+  // A block that carries parameter changes, the way automating hosts send values; they are used up.
+  template <class Sample>
+  void Run(Block<Sample>& block, ParamChanges& changes)
+  {
+    block.data.inputParameterChanges = &changes;
+    Run(block);
+    block.data.inputParameterChanges = nullptr;
+    changes.Clear();
+  }
 
   // Silent blocks until every glide has come to rest.
   void Settle(int frames = 512, int blocks = 200)
@@ -135,4 +145,14 @@ struct Instance
   RecordingHandler handler;
   int32 sampleSize = Vst::kSample64;
 };
+
+// Both inputs of a block filled with noise from seed.
+template <class Sample>
+void FillNoise(Instance::Block<Sample>& block, unsigned seed)
+{
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-0.5, 0.5);
+  for (auto& ch : block.in)
+    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
+}
 }  // namespace host

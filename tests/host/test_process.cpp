@@ -9,36 +9,12 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using host::FillNoise;
 using host::Instance;
 
 namespace
 {
 constexpr ParamID kBypassId = 0x62706173;
-
-template <class Sample>
-void FillNoise(Instance::Block<Sample>& block, unsigned seed)
-{
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  for (auto& ch : block.in)
-    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
-}
-
-// Parameter changes that a block carries; the instance must not read them.
-class UntouchableChanges : public host::RefCounted<IParameterChanges>
-{
-public:
-  tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-  {
-    ++calls;
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  int32 PLUGIN_API getParameterCount() override { return ++calls, 1; }
-  IParamValueQueue* PLUGIN_API getParameterData(int32) override { return ++calls, nullptr; }
-  IParamValueQueue* PLUGIN_API addParameterData(const ParamID&, int32&) override { return ++calls, nullptr; }
-  int calls = 0;
-};
 }  // namespace
 
 TEST(AdapterProcess, HostBypassPassesTheInputAndSetUpClearsIt)
@@ -190,19 +166,6 @@ TEST(AdapterProcess, LongerBlocksThanPromisedRunInSlices)
   }
   whole.Stop();
   sliced.Stop();
-}
-
-TEST(AdapterProcess, ParameterChangesInTheBlockAreNotRead)
-{
-  Instance inst;
-  inst.Start(44100, 64);
-  UntouchableChanges changes;
-  Instance::Block<double> block(64);
-  block.data.inputParameterChanges = &changes;
-  inst.Run(block);
-  EXPECT_EQ(changes.calls, 0);
-  EXPECT_EQ(inst.controller->getParamNormalized(13), 1.0);
-  inst.Stop();
 }
 
 TEST(AdapterProcess, EachBandReachesItsOutputWithTheButterworthResponse)
