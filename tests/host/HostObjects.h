@@ -25,6 +25,21 @@ public:
   uint32 PLUGIN_API addRef() override { return ++refs; }
   uint32 PLUGIN_API release() override { return --refs; }  // stack-owned: never deleted
   std::atomic<uint32> refs{1};
+
+protected:
+  // queryInterface of an object that answers one interface besides FUnknown.
+  template <class Interface>
+  tresult AnswerOnly(const TUID iid, void** obj)
+  {
+    if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+      addRef();
+      *obj = static_cast<Interface*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
 };
 
 // A byte stream with one position. It can stop delivering after a number of
@@ -146,14 +161,7 @@ public:
   explicit ParamQueue(Vst::ParamID paramId) : id(paramId) {}
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
-    if (FUnknownPrivate::iidEqual(iid, Vst::IParamValueQueue::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      addRef();
-      *obj = static_cast<Vst::IParamValueQueue*>(this);
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerOnly<Vst::IParamValueQueue>(iid, obj);
   }
   Vst::ParamID PLUGIN_API getParameterId() override { return id; }
   int32 PLUGIN_API getPointCount() override
@@ -188,14 +196,7 @@ class ParamChanges : public RefCounted<Vst::IParameterChanges>
 public:
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
-    if (FUnknownPrivate::iidEqual(iid, Vst::IParameterChanges::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      addRef();
-      *obj = static_cast<Vst::IParameterChanges*>(this);
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerOnly<Vst::IParameterChanges>(iid, obj);
   }
   int32 PLUGIN_API getParameterCount() override
   {
