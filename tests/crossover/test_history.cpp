@@ -244,6 +244,20 @@ testing::AssertionResult SameOutputs(const Outputs<Sample>& got, const Outputs<S
   return testing::AssertionSuccess();
 }
 
+// One block of the row's input through both; reports the first difference.
+template <class Sample, class Got, class Expected>
+bool SameBlock(Got& got, Expected& expected, const Row& r, unsigned seed)
+{
+  auto x = Input<Sample>(r, seed);
+  Sample* in[2] = {x[0].data(), x[1].data()};
+  Outputs<Sample> a(r.frames), b(r.frames);
+  got.Process(r.frames, in, a.ptr);
+  expected.Process(r.frames, in, b.ptr);
+  const testing::AssertionResult same = SameOutputs(a, b);
+  EXPECT_TRUE(same);
+  return static_cast<bool>(same);
+}
+
 // Runs the history on the instance and on the description; returns the
 // description's count of stuck glide steps.
 template <class Sample>
@@ -270,15 +284,9 @@ int RunHistory(double rate, const KernelForm& form)
         ref.Changed(c.idx);
     },
     [&](const Row& r, unsigned seed) {
-      auto x = Input<Sample>(r, seed);
-      Sample* in[2] = {x[0].data(), x[1].data()};
-      Outputs<Sample> got(r.frames), expected(r.frames);
-      inst.Process(r.frames, in, got.ptr);
-      ref.Process(r.frames, in, expected.ptr);
-      const testing::AssertionResult result = SameOutputs(got, expected);
-      EXPECT_TRUE(result);
+      same = SameBlock<Sample>(inst, ref, r, seed);
       ExpectSelectedDesigns(inst.probe, ref);
-      return same = static_cast<bool>(result);
+      return same;
     });
   return same ? ref.StuckGlideSteps() : -1;
 }
@@ -341,16 +349,7 @@ TEST(History, SecondPathMatchesItsArithmeticThroughTheHistories)
         literal.Changed(c.idx);
         library.Changed(c.idx);
       },
-      [&](const Row& r, unsigned seed) {
-        auto x = Input<double>(r, seed);
-        double* in[2] = {x[0].data(), x[1].data()};
-        Outputs<double> a(r.frames), b(r.frames);
-        literal.Process(r.frames, in, a.ptr);
-        library.Process(r.frames, in, b.ptr);
-        const testing::AssertionResult same = SameOutputs(b, a);
-        EXPECT_TRUE(same);
-        return static_cast<bool>(same);
-      });
+      [&](const Row& r, unsigned seed) { return SameBlock<double>(library, literal, r, seed); });
     params.terminate();
   }
 }
