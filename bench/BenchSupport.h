@@ -34,9 +34,13 @@ inline void SetPerFrame(benchmark::State& state, int64_t frames) {
 constexpr double kRates[] = {44100.0, 48000.0, 96000.0};
 constexpr int kFrames[] = {32, 64, 128, 512, 2048};
 
-// Benchmark name -> name of the baseline run its ratio is taken against.
-inline std::map<std::string, std::string>& RatioBases() {
-  static std::map<std::string, std::string> bases;
+// Benchmark name -> the baseline run its ratio is taken against, and its frames per block.
+struct RatioBase {
+  std::string baseline;
+  int frames;
+};
+inline std::map<std::string, RatioBase>& RatioBases() {
+  static std::map<std::string, RatioBase> bases;
   return bases;
 }
 

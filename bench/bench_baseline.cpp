@@ -152,6 +152,7 @@ void RegisterBaseline() {
                                  [n](benchmark::State& state) { BM_Baseline<2>(state, n); });
     benchmark::RegisterBenchmark(BaselineName(frames, 48).c_str(),
                                  [n](benchmark::State& state) { BM_Baseline<4>(state, n); });
+    for (int slope : {24, 48}) RatioBases()[BaselineName(frames, slope)] = {BaselineName(frames, slope), frames};
   }
 }
 

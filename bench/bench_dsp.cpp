@@ -167,7 +167,7 @@ const bool kSplitRatios = [] {
     for (int slope : {24, 48})
       for (int frames : bench::kFrames)
         bench::RatioBases()[std::string(name) + "/" + std::to_string(frames) + "/" + std::to_string(slope)] =
-          bench::BaselineName(frames, slope);
+          bench::RatioBase{bench::BaselineName(frames, slope), frames};
   return true;
 }();
 BENCHMARK(BM_ProcessII)->Apply(FilterArgs);

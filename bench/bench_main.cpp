@@ -1,11 +1,13 @@
 // Checks the baseline against the plug-in, runs the benchmarks, then prints
 // every case as a ratio to its baseline (time per block against time per
-// block: the plain crossover loop at the same frames and slope).
+// block: the plain crossover loop at the same frames and slope). With
+// --benchmark_repetitions the table takes the medians.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(std::vector<Run> const& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (Run const& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      mSeconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      mOrder.push_back(name);
+      if (run.iterations == 0 || run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = run.run_name.str();
+      if (!mSeconds.count(name)) mOrder.push_back(name);
+      if (median || !mMedian.count(name))
+        mSeconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (median) mMedian.insert(name);
     }
   }
 
@@ -30,18 +36,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (std::string const& name : mOrder) {
       auto base = bench::RatioBases().find(name);
       if (base == bench::RatioBases().end()) continue;
-      auto baseTime = mSeconds.find(base->second);
+      auto baseTime = mSeconds.find(base->second.baseline);
       if (baseTime == mSeconds.end()) continue;
       const double seconds = mSeconds.at(name);
-      const size_t slash = name.rfind('/');
-      const double frames = std::stod(name.substr(slash + 1));
-      std::printf("%-44s %12.2f %8.3f   %s\n", name.c_str(), seconds / frames * 1e9, seconds / baseTime->second,
-                  base->second.c_str());
+      std::printf("%-44s %12.2f %8.3f   %s\n", name.c_str(), seconds / base->second.frames * 1e9,
+                  seconds / baseTime->second, base->second.baseline.c_str());
     }
   }
 
  private:
-  std::map<std::string, double> mSeconds;
+  std::map<std::string, double> mSeconds;  // per block
+  std::set<std::string> mMedian;
   std::vector<std::string> mOrder;
 };
 

@@ -67,7 +67,7 @@ void BM_Routine64(benchmark::State& state, Case c) {
 void Register(const char* path, void (*fn)(benchmark::State&, Case), const Case& c) {
   const std::string name = Name(path, c);
   benchmark::RegisterBenchmark(name.c_str(), [fn, c](benchmark::State& state) { fn(state, c); });
-  RatioBases()[name] = BaselineName(c.frames, c.slope);
+  RatioBases()[name] = {BaselineName(c.frames, c.slope), c.frames};
 }
 
 }  // namespace
