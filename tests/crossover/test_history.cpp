@@ -35,8 +35,8 @@ struct Row
   bool nonFinite = false;  // infinities and a NaN in the input (poisons the filters: last)
 };
 
-// At 48 kHz the default crossovers stick at 32 to 128 frames, at 44.1 and
-// 96 kHz some of them; the table runs long stretches at those sizes.
+// At every rate here the default crossovers come to a stop short of their
+// targets in blocks of 32 to 128 frames; the table runs long stretches there.
 const std::vector<Row>& HistoryRows()
 {
   static const std::vector<Row> rows = {
@@ -60,7 +60,7 @@ const std::vector<Row>& HistoryRows()
     {{{kHostBypass, 0}}, 700},  // longer than the set-up allows: slices
     {{{kLowFreq, 50}, {kHighFreq, 200}}, 2000},  // crossed over
     {{{kGainMid, -60}, {kHighSlope, 0}}, 1, 7},
-    {{{kNewSetup, 64}}, 200, 3},
+    {{{kHostBypass, 1}, {kNewSetup, 64}}, 200, 3},  // a set-up ends the host bypass
     {{{kLowFreq, 5000}, {kHighFreq, 18000}, {kLowOut, 0}, {kMidOut, 0}, {kHighOut, 0}}, 64, 30},
     {{{kLowSlope, 1}, {kHighSlope, 1}, {kDryWet, 50}}, 63, 20},
     {{{kNewSetup, 512}, {kLowFreq, 250}, {kHighFreq, 2500}}, 128, 150},
@@ -297,22 +297,20 @@ class History : public testing::TestWithParam<KernelForm>
 
 TEST_P(History, WholeInstanceMatchesItsDescriptionBitForBit)
 {
-  int stuck = 0;
   for (double rate : kRates)
   {
     SCOPED_TRACE(std::to_string(static_cast<int>(rate)) + " Hz");
     {
       SCOPED_TRACE("64-bit buffers");
-      const int n = RunHistory<double>(rate, GetParam());
-      ASSERT_GE(n, 0);
-      stuck += n;
+      const int stuck = RunHistory<double>(rate, GetParam());
+      ASSERT_GE(stuck, 0);
+      EXPECT_GT(stuck, 0) << "the history no longer holds a glide stuck short of its target";
     }
     {
       SCOPED_TRACE("32-bit buffers");
       ASSERT_GE(RunHistory<float>(rate, GetParam()), 0);
     }
   }
-  EXPECT_GT(stuck, 0) << "the histories no longer hold a glide stuck short of its target";
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelForms, History, testing::ValuesIn(kForms),
