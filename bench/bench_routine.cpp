@@ -5,7 +5,8 @@
 //   GlideStuck         after a second of ordinary blocks at the defaults, some
 //                      glide stuck a few ulps short of its target (listed only
 //                      where that happens; elsewhere it would be AtRest again),
-//   LowFreqEveryBlock  a new Low Freq from the host before every block.
+//   LowFreqEveryBlock  a new Low Freq from the host before every block (the
+//                      parameter call is timed with the block).
 // Besides, the audio routine alone on the plug-in class with 64-bit buffers,
 // at rest, to tell the adapter's share from the routine's.
 
