@@ -1,6 +1,6 @@
-// Filter costs: design, plain ProcessII, the fused split, and the reference
-// loop that the audio routine is measured against (2 channels x 16 Direct
-// Form II sections, scalar, frame by frame).
+// Filter costs: design, plain ProcessII, the ramped path and the fused split;
+// the split's forms as ratios to the plain crossover loop (bench_baseline.cpp)
+// at the same frames and slope.
 //
 // Every processing benchmark handles one block of `frames` stereo frames per
 // iteration; "per_frame" is the time per stereo frame.
@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -149,7 +150,7 @@ void BM_ProcessRamped(benchmark::State& state) {
 
 void SplitArgs(benchmark::internal::Benchmark* b) {
   for (int slope : {24, 48})
-    for (int frames : {64, 512, 4096}) b->Args({frames, slope});
+    for (int frames : bench::kFrames) b->Args({frames, slope});
 }
 void FilterArgs(benchmark::internal::Benchmark* b) {
   for (int order : {4, 8})
@@ -161,62 +162,15 @@ void BM_SplitFusedSse2(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kSs
 BENCHMARK(BM_SplitFused)->Apply(SplitArgs);
 BENCHMARK(BM_SplitFusedSse2)->Apply(SplitArgs);
 BENCHMARK(BM_SplitSequential)->Apply(SplitArgs);
+const bool kSplitRatios = [] {
+  for (const char* name : {"BM_SplitFused", "BM_SplitFusedSse2", "BM_SplitSequential"})
+    for (int slope : {24, 48})
+      for (int frames : bench::kFrames)
+        bench::RatioBases()[std::string(name) + "/" + std::to_string(frames) + "/" + std::to_string(slope)] =
+          bench::RatioBase{bench::BaselineName(frames, slope), frames};
+  return true;
+}();
 BENCHMARK(BM_ProcessII)->Apply(FilterArgs);
 BENCHMARK(BM_ProcessRamped)->Apply(FilterArgs);
-
-// --- the reference -------------------------------------------------------------
-
-// 16 sections taken from real designs (two 8th-order low-passes, two 8th-order
-// high-passes), run on both channels frame by frame in plain scalar code.
-struct Reference {
-  double a1[16], a2[16], b0[16], b1[16], b2[16];
-  double w1[2][16] = {}, w2[2][16] = {};
-
-  Reference() {
-    Bank bank;
-    Dsp::CascadeFilter* filters[] = {&bank.lp8a, &bank.hp8a, &bank.hp8b, &bank.lp8b};
-    int s = 0;
-    for (Dsp::CascadeFilter* f : filters)
-      for (int i = 0; i < f->GetNumSections(); ++i, ++s) {
-        Dsp::Coefficients const& k = f->Designed(i);
-        a1[s] = k.a1;
-        a2[s] = k.a2;
-        b0[s] = k.b0;
-        b1[s] = k.b1;
-        b2[s] = k.b2;
-      }
-  }
-
-  void Process(size_t frames, double* buf) {
-    for (size_t f = 0; f < frames; ++f) {
-      for (int c = 0; c < 2; ++c) {
-        double x = buf[2 * f + c];
-        for (int s = 0; s < 16; ++s) {
-          const double w = ((a1[s] * w1[c][s] + x) + a2[s] * w2[c][s]) + 1e-25;
-          x = (b0[s] * w + b1[s] * w1[c][s]) + b2[s] * w2[c][s];
-          w2[c][s] = w1[c][s];
-          w1[c][s] = w;
-        }
-        buf[2 * f + c] = x;
-      }
-    }
-  }
-};
-
-// args: frames
-void BM_Reference16(benchmark::State& state) {
-  const size_t frames = static_cast<size_t>(state.range(0));
-  Reference ref;
-  const std::vector<double> in = Noise(2 * frames);
-  std::vector<double> buf(2 * frames);
-  for (auto _ : state) {
-    buf = in;
-    ref.Process(frames, buf.data());
-    benchmark::DoNotOptimize(buf.data());
-    benchmark::ClobberMemory();
-  }
-  SetPerFrame(state, static_cast<int64_t>(frames));
-}
-BENCHMARK(BM_Reference16)->Arg(64)->Arg(512)->Arg(4096);
 
 }  // namespace

@@ -1,72 +1,96 @@
-// The whole audio routine per stereo frame, at rest and while both crossovers
-// glide, at 24 and 48 dB/oct. Compared with BM_Reference16 in the same run.
+// The whole VST 3 path as a host calls it: process() on the built module with
+// 32-bit buffers, all four output buses connected, white noise; every rate,
+// block size and slope, with the glides
+//   AtRest             exactly on their targets (checked on the plug-in class),
+//   GlideStuck         after a second of ordinary blocks at the defaults, some
+//                      glide stuck a few ulps short of its target (listed only
+//                      where that happens; elsewhere it would be AtRest again),
+//   LowFreqEveryBlock  a new Low Freq from the host before every block (the
+//                      parameter call is timed with the block).
+// Besides, the audio routine alone on the plug-in class with 64-bit buffers,
+// at rest, to tell the adapter's share from the routine's.
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "BenchSupport.h"
-#include "crossover/TalvorVeskar.h"
+#include "Vst3Session.h"
 
-// Reaches the glide state so a benchmark can keep the crossovers moving.
-struct TalvorVeskarProbe
-{
-  static ParamSmoother& Smoother(TalvorVeskar& plug, int idx) { return plug.mSmoothers[idx]; }
-};
-
+namespace bench {
 namespace {
 
-struct Routine {
-  explicit Routine(int frames, bool steep) : n(frames), in(2, std::vector<double>(frames)),
-                                             out(8, std::vector<double>(frames)) {
-    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample64, frames, 44100.0};
-    plug->setupProcessing(setup);
-    for (int slope : {kLowSlope, kHighSlope}) {
-      plug->GetParam(slope)->Set(steep ? 1.0 : 0.0);
-      plug->OnParamChange(slope);
-    }
-    const std::vector<double> noise = bench::Noise(2 * static_cast<size_t>(frames));
-    in[0].assign(noise.begin(), noise.begin() + frames);
-    in[1].assign(noise.begin() + frames, noise.end());
-    for (int c = 0; c < 2; ++c) inPtr[c] = in[c].data();
-    for (int c = 0; c < 8; ++c) outPtr[c] = out[c].data();
-    for (int i = 0; i < 2000; ++i) Run();  // every glide at rest
+const char* GlidesName(Glides g) {
+  switch (g) {
+    case Glides::kAtRest: return "AtRest";
+    case Glides::kSettled: return "GlideStuck";
+    case Glides::kLowFreqEveryBlock: return "LowFreqEveryBlock";
   }
-  void Run() { plug->ProcessDoubleReplacing(inPtr, outPtr, n); }
-  // Moves both crossovers' glides away from their targets: each block then redesigns eight filters.
-  void Unsettle() {
-    TalvorVeskarProbe::Smoother(*plug, kLowFreq).mCurrent *= 0.999;
-    TalvorVeskarProbe::Smoother(*plug, kHighFreq).mCurrent *= 1.001;
-  }
-
-  int n;
-  std::unique_ptr<TalvorVeskar> plug = std::make_unique<TalvorVeskar>(IPlugInstanceInfo());
-  std::vector<std::vector<double>> in, out;
-  double* inPtr[2];
-  double* outPtr[8];
-};
-
-template <bool kSteep, bool kGliding>
-void BM_Routine(benchmark::State& state) {
-  const int frames = static_cast<int>(state.range(0));
-  Routine routine(frames, kSteep);
-  for (auto _ : state) {
-    if (kGliding) routine.Unsettle();
-    routine.Run();
-    benchmark::DoNotOptimize(routine.out[0].data());
-    benchmark::ClobberMemory();
-  }
-  bench::SetPerFrame(state, frames);
+  return "";
 }
 
-void BM_Routine48AtRest(benchmark::State& s) { BM_Routine<true, false>(s); }
-void BM_Routine24AtRest(benchmark::State& s) { BM_Routine<false, false>(s); }
-void BM_Routine48Gliding(benchmark::State& s) { BM_Routine<true, true>(s); }
-void BM_Routine24Gliding(benchmark::State& s) { BM_Routine<false, true>(s); }
-BENCHMARK(BM_Routine48AtRest)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_Routine24AtRest)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_Routine48Gliding)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_Routine24Gliding)->Arg(64)->Arg(512)->Arg(4096);
+std::string Name(const char* path, const Case& c) {
+  const int hz = static_cast<int>(c.rate);
+  std::string khz = std::to_string(hz / 1000);
+  if (hz % 1000) khz += "." + std::to_string(hz % 1000 / 100);
+  return std::string(path) + "/" + khz + "k/" + std::to_string(c.slope) + "dB/" + GlidesName(c.glides) + "/" +
+         std::to_string(c.frames);
+}
+
+void BM_Vst3(benchmark::State& state, Case c) {
+  Session s;
+  s.Prepare(c);
+  for (auto _ : state) {
+    s.Block();
+    benchmark::DoNotOptimize(s.Out32(0).data());
+    benchmark::ClobberMemory();
+  }
+  SetPerFrame(state, c.frames);
+}
+
+void BM_Routine64(benchmark::State& state, Case c) {
+  Session s(std::make_unique<TalvorVeskar>(IPlugInstanceInfo()));
+  s.Prepare(c);
+  std::vector<double> x = Noise(2 * static_cast<size_t>(c.frames)), out(8 * static_cast<size_t>(c.frames));
+  double* in[2] = {x.data(), x.data() + c.frames};
+  double* outPtr[8];
+  for (int ch = 0; ch < 8; ++ch) outPtr[ch] = out.data() + ch * c.frames;
+  for (auto _ : state) {
+    s.Plug()->ProcessDoubleReplacing(in, outPtr, c.frames);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetPerFrame(state, c.frames);
+}
+
+void Register(const char* path, void (*fn)(benchmark::State&, Case), const Case& c) {
+  const std::string name = Name(path, c);
+  benchmark::RegisterBenchmark(name.c_str(), [fn, c](benchmark::State& state) { fn(state, c); });
+  RatioBases()[name] = {BaselineName(c.frames, c.slope), c.frames};
+}
 
 }  // namespace
+
+void RegisterVst3Path() {
+  for (double rate : kRates)
+    for (int slope : {24, 48})
+      for (Glides glides : {Glides::kAtRest, Glides::kSettled, Glides::kLowFreqEveryBlock})
+        for (int frames : kFrames) {
+          const Case c{rate, frames, slope, glides};
+          if (glides != Glides::kLowFreqEveryBlock) {
+            const bool atRest = GlidesAtRest(c);
+            if (glides == Glides::kAtRest && !atRest) {
+              std::fprintf(stderr, "%s: the glides did not come to rest\n", Name("VST3", c).c_str());
+              std::exit(1);
+            }
+            if (glides == Glides::kSettled && atRest) continue;
+          }
+          Register("VST3", BM_Vst3, c);
+        }
+  for (int slope : {24, 48})
+    for (int frames : kFrames) Register("Routine64", BM_Routine64, {48000.0, frames, slope, Glides::kAtRest});
+}
+
+}  // namespace bench
