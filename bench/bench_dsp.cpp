@@ -1,4 +1,5 @@
-// Filter costs: design, plain ProcessII, the fused split, and the reference
+// Filter costs: design, plain ProcessII, the fused split in each of its
+// forms, and the reference
 // loop that the audio routine is measured against (2 channels x 16 Direct
 // Form II sections, scalar, frame by frame).
 //
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -155,11 +157,47 @@ void FilterArgs(benchmark::internal::Benchmark* b) {
   for (int order : {4, 8})
     for (int frames : {64, 512, 4096}) b->Args({frames, order});
 }
-// The fused split as the plug-in runs it (AVX where available), and its SSE2 form.
+// The fused split as the plug-in runs it (the widest form available), and each form.
 void BM_SplitFused(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kAuto>(state); }
 void BM_SplitFusedSse2(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kSse2>(state); }
+void BM_SplitFusedAvx(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kAvx>(state); }
+void BM_SplitFusedAvx512(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kAvx512>(state); }
 BENCHMARK(BM_SplitFused)->Apply(SplitArgs);
 BENCHMARK(BM_SplitFusedSse2)->Apply(SplitArgs);
+BENCHMARK(BM_SplitFusedAvx)->Apply(SplitArgs);
+BENCHMARK(BM_SplitFusedAvx512)->Apply(SplitArgs);
+
+// Every supported form in turn inside each iteration, each on its own bank,
+// so that the ratios come from the same moments of one run. Counters: each
+// wide form's time over the SSE2 form's, and AVX-512 over AVX.
+void BM_SplitFormRatios(benchmark::State& state) {
+  constexpr Dsp::SplitSimd kForms[] = {Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx,
+                                       Dsp::SplitSimd::kAvx512};
+  const size_t frames = static_cast<size_t>(state.range(0));
+  const bool eighth = state.range(1) == 48;
+  Bank banks[3];
+  const std::vector<double> in = Noise(2 * frames);
+  std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
+  double seconds[3] = {};
+  for (auto _ : state) {
+    for (int f = 0; f < 3; ++f) {
+      if (!Dsp::SplitSimdSupported(kForms[f])) continue;
+      Bank& bank = banks[f];
+      const auto start = std::chrono::steady_clock::now();
+      Dsp::SplitProcessII(frames, in.data(), bank.A(eighth), low.data(), bank.B(eighth), high.data(),
+                          bank.C(eighth), bank.D(eighth), mid.data(), kForms[f]);
+      benchmark::DoNotOptimize(low.data());
+      benchmark::DoNotOptimize(mid.data());
+      benchmark::DoNotOptimize(high.data());
+      benchmark::ClobberMemory();
+      seconds[f] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  if (seconds[1] > 0) state.counters["avx/sse2"] = seconds[1] / seconds[0];
+  if (seconds[2] > 0) state.counters["avx512/sse2"] = seconds[2] / seconds[0];
+  if (seconds[2] > 0 && seconds[1] > 0) state.counters["avx512/avx"] = seconds[2] / seconds[1];
+}
+BENCHMARK(BM_SplitFormRatios)->Apply(SplitArgs);
 BENCHMARK(BM_SplitSequential)->Apply(SplitArgs);
 BENCHMARK(BM_ProcessII)->Apply(FilterArgs);
 BENCHMARK(BM_ProcessRamped)->Apply(FilterArgs);
