@@ -540,26 +540,12 @@ __attribute__((noinline)) void FusedSplitAvx(ptrdiff_t frames, double const* in,
 #if TV_DSP_AVX512
 // Only this function is built for AVX-512, and only SplitProcessII calls it,
 // after GetVectorUnits() said yes.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512vl"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl")
-#endif
-
 template <int SL, int SH>
-__attribute__((noinline)) void FusedSplitAvx512(ptrdiff_t frames, double const* in,
-                                                Source const& a, double* outA, Source const& b,
-                                                double* outB, Source const& c, Source const& d,
-                                                double* outCD) {
+__attribute__((noinline, target("avx512f,avx512vl"))) void FusedSplitAvx512(
+    ptrdiff_t frames, double const* in, Source const& a, double* outA, Source const& b,
+    double* outB, Source const& c, Source const& d, double* outCD) {
   FusedSplitWide<SL, SH>(frames, in, a, outA, b, outB, c, d, outCD);
 }
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
 #endif  // TV_DSP_AVX512
 #endif  // TV_DSP_AVX
 

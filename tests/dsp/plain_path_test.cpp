@@ -274,8 +274,13 @@ TEST(FusedSplitForms, AutoTakesTheWidestSupportedFormOrTheChosenOne) {
   }
   Dsp::SetAutoSplitSimd(Dsp::SplitSimd::kAuto);
   EXPECT_EQ(Dsp::AutoSplitSimd(), widest);
+  // The wide forms exist on x86-64 only, the AVX-512 one not on Windows.
   const Dsp::VectorUnits units = Dsp::GetVectorUnits();
+#if defined(__x86_64__)
   EXPECT_EQ(Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx), units.avx);
+#else
+  EXPECT_FALSE(Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx));
+#endif
 #if defined(__x86_64__) && !defined(_WIN32)
   EXPECT_EQ(Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx512), units.avx512vl);
 #else
