@@ -27,6 +27,8 @@ namespace Dsp {
 //            value in a register (256-bit operations only; x86-64, not Windows).
 // kAuto runs AutoSplitSimd(); a form this build, processor or system lacks
 // runs as kAuto would without a choice made: the widest supported form.
+// Valgrind reports neither AVX-512 nor its register state, so under
+// callgrind kAuto runs the AVX form.
 enum class SplitSimd { kAuto, kSse2, kAvx, kAvx512 };
 
 void SplitProcessII(size_t frames, double const* in,
