@@ -1,12 +1,13 @@
-// Filter costs: design, plain ProcessII, the ramped path and the fused split;
-// the split's forms as ratios to the plain crossover loop (bench_baseline.cpp)
-// at the same frames and slope.
+// Filter costs: design, plain ProcessII, the ramped path and the fused split
+// in each of its forms; the split's forms as ratios to the plain crossover
+// loop (bench_baseline.cpp) at the same frames and slope.
 //
 // Every processing benchmark handles one block of `frames` stereo frames per
 // iteration; "per_frame" is the time per stereo frame.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -156,14 +157,51 @@ void FilterArgs(benchmark::internal::Benchmark* b) {
   for (int order : {4, 8})
     for (int frames : {64, 512, 4096}) b->Args({frames, order});
 }
-// The fused split as the plug-in runs it (AVX where available), and its SSE2 form.
+// The fused split as the plug-in runs it (the widest form available), and each form.
 void BM_SplitFused(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kAuto>(state); }
 void BM_SplitFusedSse2(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kSse2>(state); }
+void BM_SplitFusedAvx(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kAvx>(state); }
+void BM_SplitFusedAvx512(benchmark::State& state) { SplitFused<Dsp::SplitSimd::kAvx512>(state); }
 BENCHMARK(BM_SplitFused)->Apply(SplitArgs);
 BENCHMARK(BM_SplitFusedSse2)->Apply(SplitArgs);
+BENCHMARK(BM_SplitFusedAvx)->Apply(SplitArgs);
+BENCHMARK(BM_SplitFusedAvx512)->Apply(SplitArgs);
+
+// Every supported form in turn inside each iteration, each on its own bank,
+// so that the ratios come from the same moments of one run. Counters: each
+// wide form's time over the SSE2 form's, and AVX-512 over AVX.
+void BM_SplitFormRatios(benchmark::State& state) {
+  constexpr Dsp::SplitSimd kForms[] = {Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx,
+                                       Dsp::SplitSimd::kAvx512};
+  const size_t frames = static_cast<size_t>(state.range(0));
+  const bool eighth = state.range(1) == 48;
+  Bank banks[3];
+  const std::vector<double> in = Noise(2 * frames);
+  std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
+  double seconds[3] = {};
+  for (auto _ : state) {
+    for (int f = 0; f < 3; ++f) {
+      if (!Dsp::SplitSimdSupported(kForms[f])) continue;
+      Bank& bank = banks[f];
+      const auto start = std::chrono::steady_clock::now();
+      Dsp::SplitProcessII(frames, in.data(), bank.A(eighth), low.data(), bank.B(eighth), high.data(),
+                          bank.C(eighth), bank.D(eighth), mid.data(), kForms[f]);
+      benchmark::DoNotOptimize(low.data());
+      benchmark::DoNotOptimize(mid.data());
+      benchmark::DoNotOptimize(high.data());
+      benchmark::ClobberMemory();
+      seconds[f] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  if (seconds[1] > 0) state.counters["avx/sse2"] = seconds[1] / seconds[0];
+  if (seconds[2] > 0) state.counters["avx512/sse2"] = seconds[2] / seconds[0];
+  if (seconds[2] > 0 && seconds[1] > 0) state.counters["avx512/avx"] = seconds[2] / seconds[1];
+}
+BENCHMARK(BM_SplitFormRatios)->Apply(SplitArgs);
 BENCHMARK(BM_SplitSequential)->Apply(SplitArgs);
 const bool kSplitRatios = [] {
-  for (const char* name : {"BM_SplitFused", "BM_SplitFusedSse2", "BM_SplitSequential"})
+  for (const char* name : {"BM_SplitFused", "BM_SplitFusedSse2", "BM_SplitFusedAvx", "BM_SplitFusedAvx512",
+                            "BM_SplitSequential"})
     for (int slope : {24, 48})
       for (int frames : bench::kFrames)
         bench::RatioBases()[std::string(name) + "/" + std::to_string(frames) + "/" + std::to_string(slope)] =

@@ -10,10 +10,12 @@
 // sections of a step are then independent of each other and the processor
 // overlaps them; only work without data dependence is reordered.
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 #include "dsp/Cascade.h"
+#include "dsp/Cpu.h"
 #include "dsp/Split.h"
 
 #if defined(__SSE2__)
@@ -21,12 +23,18 @@
 #define TV_DSP_SSE2 1
 #endif
 
-// The fused split also has a four-lane AVX form, chosen at run time. AVX
-// arithmetic rounds exactly as SSE2 does (and no FMA is ever used), so the
-// choice changes speed only.
+// The fused split also has a four-lane AVX form, chosen at run time, and
+// the same loop built for AVX-512VL, whose 32 registers hold all of its
+// state (256-bit operations only). AVX and AVX-512 arithmetic rounds exactly
+// as SSE2 does (and no FMA is ever used), so the choice changes speed only.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define TV_DSP_AVX 1
+// Not on Windows: GCC there does not align the stack for spilled 32-byte
+// values, and Windows builds run the ramped path, which does not fuse.
+#if !defined(_WIN32)
+#define TV_DSP_AVX512 1
+#endif
 #endif
 
 #if defined(__GNUC__)
@@ -348,32 +356,43 @@ struct Coef4 {
   __m256d a1, a2, b0, b1, b2;
 };
 
+// Both products with w2 come first, so that w2 is dead by the time w exists
+// and w can take its register: no copies between steps.
 TV_DSP_INLINE __m256d Tick4(Coef4 const& k, __m256d x, __m256d w1, __m256d w2, __m256d tiny,
                             __m256d& w) {
-  w = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.a1, w1), x), _mm256_mul_pd(k.a2, w2)),
-                    tiny);
-  return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.b0, w), _mm256_mul_pd(k.b1, w1)),
-                       _mm256_mul_pd(k.b2, w2));
+  const __m256d a2w2 = _mm256_mul_pd(k.a2, w2), b2w2 = _mm256_mul_pd(k.b2, w2);
+  w = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.a1, w1), x), a2w2), tiny);
+  return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.b0, w), _mm256_mul_pd(k.b1, w1)), b2w2);
 }
 
 // Which halves of a register take part in a step.
 enum Halves { kNone = 0, kLow = 1, kHigh = 2, kBoth = 3 };
 
+// A chain of S sections is split in two: its coefficients (Chain4), which
+// stay in memory and are read as memory operands, and its running values
+// (Delay4), which the register allocator keeps in registers: with 32 of
+// them all of them, at 48 dB/oct too.
 template <int S>
 struct Chain4 {
   Coef4 k[S];
+  __m256d tiny;  // the anti-denormal offset, read from here like a coefficient
+};
+
+template <int S>
+struct Delay4 {
   __m256d w1[S];
   __m256d w2[S];
-  __m256d pipe[S];
+  __m256d pipe[S];  // pipe[s], s >= 1: the value waiting for section s
 
-  TV_DSP_INLINE void Load(Source const& lo, Source const& hi) {
-    UnrollAvx<S>([&](auto i) {
+  TV_DSP_INLINE void Load(Chain4<S>& chain, Source const& lo, Source const& hi) {
+    chain.tiny = _mm256_set1_pd(CascadeFilter::kAntiDenormal);
+    UnrollAvx<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = decltype(i)::value;
       Coefficients const& l = lo.sections[s].design;
       Coefficients const& h = hi.sections[s].design;
-      k[s] = {_mm256_set_pd(h.a1, h.a1, l.a1, l.a1), _mm256_set_pd(h.a2, h.a2, l.a2, l.a2),
-              _mm256_set_pd(h.b0, h.b0, l.b0, l.b0), _mm256_set_pd(h.b1, h.b1, l.b1, l.b1),
-              _mm256_set_pd(h.b2, h.b2, l.b2, l.b2)};
+      chain.k[s] = {_mm256_set_pd(h.a1, h.a1, l.a1, l.a1), _mm256_set_pd(h.a2, h.a2, l.a2, l.a2),
+                    _mm256_set_pd(h.b0, h.b0, l.b0, l.b0), _mm256_set_pd(h.b1, h.b1, l.b1, l.b1),
+                    _mm256_set_pd(h.b2, h.b2, l.b2, l.b2)};
       double const *ll = lo.At(0, s), *lr = lo.At(1, s), *hl = hi.At(0, s), *hr = hi.At(1, s);
       w1[s] = _mm256_set_pd(hr[0], hl[0], lr[0], ll[0]);
       w2[s] = _mm256_set_pd(hr[1], hl[1], lr[1], ll[1]);
@@ -382,14 +401,15 @@ struct Chain4 {
   }
 
   TV_DSP_INLINE void Store(Source const& lo, Source const& hi) const {
-    UnrollAvx<S>([&](auto i) {
+    UnrollAvx<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = decltype(i)::value;
-      alignas(32) double v1[4], v2[4];
-      _mm256_store_pd(v1, w1[s]);
-      _mm256_store_pd(v2, w2[s]);
       double *ll = lo.At(0, s), *lr = lo.At(1, s), *hl = hi.At(0, s), *hr = hi.At(1, s);
-      ll[0] = v1[0], lr[0] = v1[1], hl[0] = v1[2], hr[0] = v1[3];
-      ll[1] = v2[0], lr[1] = v2[1], hl[1] = v2[2], hr[1] = v2[3];
+      const __m128d w1lo = _mm256_castpd256_pd128(w1[s]), w1hi = _mm256_extractf128_pd(w1[s], 1);
+      const __m128d w2lo = _mm256_castpd256_pd128(w2[s]), w2hi = _mm256_extractf128_pd(w2[s], 1);
+      _mm_storel_pd(ll + 0, w1lo), _mm_storeh_pd(lr + 0, w1lo);
+      _mm_storel_pd(hl + 0, w1hi), _mm_storeh_pd(hr + 0, w1hi);
+      _mm_storel_pd(ll + 1, w2lo), _mm_storeh_pd(lr + 1, w2lo);
+      _mm_storel_pd(hl + 1, w2hi), _mm_storeh_pd(hr + 1, w2hi);
     });
   }
 
@@ -397,9 +417,9 @@ struct Chain4 {
   // edges `halves(s)` says which halves hold a frame of the block, and only
   // those take new state.
   template <bool Edge, class HalvesOf>
-  TV_DSP_INLINE __m256d Step(__m256d x, __m256d tiny, HalvesOf const& halves) {
+  TV_DSP_INLINE __m256d Step(Chain4<S> const& chain, __m256d x, HalvesOf const& halves) {
     __m256d out = x;
-    UnrollAvx<S>([&](auto i) {
+    UnrollAvx<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = S - 1 - decltype(i)::value;  // last first: pipe[s] is read before it is refilled
       int active = kBoth;
       if constexpr (Edge) {
@@ -411,8 +431,13 @@ struct Chain4 {
         in = x;
       else
         in = pipe[s];
+      // The empty asm hides that the coefficients are the same in every
+      // step, so they are read as memory operands instead of being hoisted
+      // into registers that the running values need.
+      Chain4<S> const* c = &chain;
+      __asm__("" : "+r"(c));
       __m256d w;
-      __m256d y = Tick4(k[s], in, w1[s], w2[s], tiny, w);
+      __m256d y = Tick4(c->k[s], in, w1[s], w2[s], c->tiny, w);
       if (Edge && active != kBoth) {
         // Blending moves bits only; the idle half keeps its state.
         if (active == kLow) {
@@ -437,18 +462,21 @@ struct Chain4 {
   }
 };
 
+// The loop of both wide forms; inlined into each, so that the register
+// allocator sees the registers of the caller's instruction set.
 template <int SL, int SH>
-__attribute__((noinline)) void FusedSplitAvx(ptrdiff_t frames, double const* in, Source const& a,
-                                             double* outA, Source const& b, double* outB,
-                                             Source const& c, Source const& d, double* outCD) {
-  Chain4<SL> ac;  // A low, C high
-  Chain4<SH> bd;  // B low, D high
-  ac.Load(a, c);
-  bd.Load(b, d);
-  const __m256d tiny = _mm256_set1_pd(CascadeFilter::kAntiDenormal);
+TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, Source const& a,
+                                  double* outA, Source const& b, double* outB, Source const& c,
+                                  Source const& d, double* outCD) {
+  Chain4<SL> kac;  // A low, C high
+  Chain4<SH> kbd;  // B low, D high
+  Delay4<SL> ac;
+  Delay4<SH> bd;
+  ac.Load(kac, a, c);
+  bd.Load(kbd, b, d);
   constexpr ptrdiff_t lagAC = SL - 1, lagB = SH - 1, lagD = SL + SH - 1;
   const ptrdiff_t steps = frames + lagD;
-  auto inBlock = [frames](ptrdiff_t f) { return f >= 0 && f < frames; };
+  auto inBlock = [frames](ptrdiff_t f) TV_DSP_LAMBDA_INLINE { return f >= 0 && f < frames; };
   __m256d fromC = _mm256_setzero_pd();  // C's last output, in the high half
   ptrdiff_t n = 0;
 
@@ -457,10 +485,10 @@ __attribute__((noinline)) void FusedSplitAvx(ptrdiff_t frames, double const* in,
     const __m256d x = n < frames ? _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(in + 2 * n))
                                  : _mm256_setzero_pd();
     const __m256d xbd = _mm256_blend_pd(x, fromC, 0xC);
-    const __m256d yac = ac.template Step<true>(x, tiny, [&](int s) {
+    const __m256d yac = ac.template Step<true>(kac, x, [&](int s) TV_DSP_LAMBDA_INLINE {
       return inBlock(n - s) ? kBoth : kNone;
     });
-    const __m256d ybd = bd.template Step<true>(xbd, tiny, [&](int s) {
+    const __m256d ybd = bd.template Step<true>(kbd, xbd, [&](int s) TV_DSP_LAMBDA_INLINE {
       return (inBlock(n - s) ? kLow : kNone) | (inBlock(n - SL - s) ? kHigh : kNone);
     });
     if (inBlock(n - lagAC)) {
@@ -470,23 +498,37 @@ __attribute__((noinline)) void FusedSplitAvx(ptrdiff_t frames, double const* in,
     if (inBlock(n - lagB)) _mm_storeu_pd(outB + 2 * (n - lagB), _mm256_castpd256_pd128(ybd));
     if (inBlock(n - lagD)) _mm_storeu_pd(outCD + 2 * (n - lagD), _mm256_extractf128_pd(ybd, 1));
   };
-  auto all = [](int) { return kBoth; };
-
-  for (; n < lagD && n < steps; ++n) edge(n);
-  for (; n < frames; ++n) {
+  auto all = [](int) TV_DSP_LAMBDA_INLINE { return kBoth; };
+  auto steady = [&](ptrdiff_t n) TV_DSP_LAMBDA_INLINE {
     const __m256d x = _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(in + 2 * n));
-    const __m256d yac = ac.template Step<false>(x, tiny, all);
-    const __m256d ybd = bd.template Step<false>(_mm256_blend_pd(x, fromC, 0xC), tiny, all);
+    const __m256d xbd = _mm256_insertf128_pd(fromC, _mm_loadu_pd(in + 2 * n), 0);
+    const __m256d yac = ac.template Step<false>(kac, x, all);
+    const __m256d ybd = bd.template Step<false>(kbd, xbd, all);
     fromC = yac;
     _mm_storeu_pd(outA + 2 * (n - lagAC), _mm256_castpd256_pd128(yac));
     _mm_storeu_pd(outB + 2 * (n - lagB), _mm256_castpd256_pd128(ybd));
     _mm_storeu_pd(outCD + 2 * (n - lagD), _mm256_extractf128_pd(ybd, 1));
+  };
+
+  for (; n < lagD && n < steps; ++n) edge(n);
+  // Two steps per pass: w1 and w2 can swap registers instead of being copied.
+  for (; n + 1 < frames; n += 2) {
+    steady(n);
+    steady(n + 1);
   }
+  if (n < frames) steady(n++);
   for (; n < steps; ++n) edge(n);
 
   ac.Store(a, c);
   bd.Store(b, d);
   _mm256_zeroupper();
+}
+
+template <int SL, int SH>
+__attribute__((noinline)) void FusedSplitAvx(ptrdiff_t frames, double const* in, Source const& a,
+                                             double* outA, Source const& b, double* outB,
+                                             Source const& c, Source const& d, double* outCD) {
+  FusedSplitWide<SL, SH>(frames, in, a, outA, b, outB, c, d, outCD);
 }
 
 #if defined(__clang__)
@@ -495,13 +537,16 @@ __attribute__((noinline)) void FusedSplitAvx(ptrdiff_t frames, double const* in,
 #pragma GCC pop_options
 #endif
 
-bool HaveAvx() {
-  static const bool avx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-  }();
-  return avx;
+#if TV_DSP_AVX512
+// Only this function is built for AVX-512, and only SplitProcessII calls it,
+// after GetVectorUnits() said yes.
+template <int SL, int SH>
+__attribute__((noinline, target("avx512f,avx512vl"))) void FusedSplitAvx512(
+    ptrdiff_t frames, double const* in, Source const& a, double* outA, Source const& b,
+    double* outB, Source const& c, Source const& d, double* outCD) {
+  FusedSplitWide<SL, SH>(frames, in, a, outA, b, outB, c, d, outCD);
 }
+#endif  // TV_DSP_AVX512
 #endif  // TV_DSP_AVX
 
 }  // namespace
@@ -535,11 +580,52 @@ bool SplitSimdSupported(SplitSimd simd) {
     case SplitSimd::kSse2: return true;
 #endif
 #if TV_DSP_AVX
-    case SplitSimd::kAvx: return HaveAvx();
+    case SplitSimd::kAvx: return GetVectorUnits().avx;
+#endif
+#if TV_DSP_AVX512
+    case SplitSimd::kAvx512: return GetVectorUnits().avx512vl;
 #endif
     default: return false;
   }
 }
+
+namespace {
+
+// What kAuto runs when no test or benchmark has chosen: the widest form.
+SplitSimd WidestSplitSimd() {
+  for (SplitSimd simd : {SplitSimd::kAvx512, SplitSimd::kAvx, SplitSimd::kSse2})
+    if (SplitSimdSupported(simd)) return simd;
+  return SplitSimd::kAuto;
+}
+
+std::atomic<SplitSimd> gAutoSplitSimd{SplitSimd::kAuto};
+
+SplitSimd Resolve(SplitSimd simd) {
+  if (simd == SplitSimd::kAuto) simd = gAutoSplitSimd.load(std::memory_order_relaxed);
+  return simd != SplitSimd::kAuto && SplitSimdSupported(simd) ? simd : WidestSplitSimd();
+}
+
+#if TV_DSP_SSE2
+template <int SL, int SH>
+void RunFused(SplitSimd simd, ptrdiff_t n, double const* in, Source const& a, double* outA,
+              Source const& b, double* outB, Source const& c, Source const& d, double* outCD) {
+  switch (simd) {
+#if TV_DSP_AVX512
+    case SplitSimd::kAvx512: FusedSplitAvx512<SL, SH>(n, in, a, outA, b, outB, c, d, outCD); return;
+#endif
+#if TV_DSP_AVX
+    case SplitSimd::kAvx: FusedSplitAvx<SL, SH>(n, in, a, outA, b, outB, c, d, outCD); return;
+#endif
+    default: FusedSplit<SL, SH>(n, in, a, outA, b, outB, c, d, outCD); return;
+  }
+}
+#endif
+
+}  // namespace
+
+SplitSimd AutoSplitSimd() { return Resolve(SplitSimd::kAuto); }
+
+void SetAutoSplitSimd(SplitSimd simd) { gAutoSplitSimd.store(simd, std::memory_order_relaxed); }
 
 void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* outA,
                     CascadeFilter& b, double* outB, CascadeFilter& c, CascadeFilter& d,
@@ -558,19 +644,11 @@ void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* o
     };
     const Source sa = source(a), sb = source(b), sc = source(c), sd = source(d);
     const ptrdiff_t n = static_cast<ptrdiff_t>(frames);
-#if TV_DSP_AVX
-    if (simd != SplitSimd::kSse2 && HaveAvx()) {
-      if (sl == 2 && sh == 2) FusedSplitAvx<2, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
-      if (sl == 2 && sh == 4) FusedSplitAvx<2, 4>(n, in, sa, outA, sb, outB, sc, sd, outCD);
-      if (sl == 4 && sh == 2) FusedSplitAvx<4, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
-      if (sl == 4 && sh == 4) FusedSplitAvx<4, 4>(n, in, sa, outA, sb, outB, sc, sd, outCD);
-      return;
-    }
-#endif
-    if (sl == 2 && sh == 2) FusedSplit<2, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
-    if (sl == 2 && sh == 4) FusedSplit<2, 4>(n, in, sa, outA, sb, outB, sc, sd, outCD);
-    if (sl == 4 && sh == 2) FusedSplit<4, 2>(n, in, sa, outA, sb, outB, sc, sd, outCD);
-    if (sl == 4 && sh == 4) FusedSplit<4, 4>(n, in, sa, outA, sb, outB, sc, sd, outCD);
+    const SplitSimd form = Resolve(simd);
+    if (sl == 2 && sh == 2) RunFused<2, 2>(form, n, in, sa, outA, sb, outB, sc, sd, outCD);
+    if (sl == 2 && sh == 4) RunFused<2, 4>(form, n, in, sa, outA, sb, outB, sc, sd, outCD);
+    if (sl == 4 && sh == 2) RunFused<4, 2>(form, n, in, sa, outA, sb, outB, sc, sd, outCD);
+    if (sl == 4 && sh == 4) RunFused<4, 4>(form, n, in, sa, outA, sb, outB, sc, sd, outCD);
     return;
   }
 #endif

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <tuple>
@@ -142,72 +143,107 @@ struct SplitCase {
   Alias alias;  // which output shares the input's memory
 };
 
+// What the blocks carry. Each kind runs on fresh filters: after Huge the
+// state is infinite or not a number for good.
+enum class Signal {
+  kNoise,
+  kSilence,      // settles on the offset constants; high-passes on signed zeros
+  kSubnormal,    // inputs below the normal range, mixed with signed zeros
+  kSignedZeros,  // +0 and -0 only: the sign of every zero result depends on the order of operations
+  kHuge,         // growing towards the top of the range, then overflowing to infinity and NaN
+};
+
+std::vector<double> Input(Signal kind, size_t frames, uint32_t seed, int block) {
+  std::vector<double> v = Noise(2 * frames, seed);
+  for (size_t i = 0; i < v.size(); ++i) {
+    switch (kind) {
+      case Signal::kNoise: break;
+      case Signal::kSilence: v[i] = 0.0; break;
+      case Signal::kSubnormal:
+        v[i] = i % 3 == 0 ? std::copysign(0.0, v[i]) : v[i] * 1e-310 * (i % 5 == 0 ? 1e-13 : 1.0);
+        break;
+      case Signal::kSignedZeros: v[i] = std::copysign(0.0, v[i]); break;
+      case Signal::kHuge:
+        v[i] = block < 4 ? v[i] * 1e290 : i % 7 == 0 ? std::copysign(DBL_MAX, v[i]) : v[i] * 1e305;
+        break;
+    }
+  }
+  return v;
+}
+
+const Dsp::SplitSimd kForms[] = {Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx,
+                                 Dsp::SplitSimd::kAvx512};
+
 class FusedSplit : public ::testing::TestWithParam<std::tuple<SplitCase, Dsp::SplitSimd>> {};
 
-// Against four references and against the four ProcessII calls themselves.
+// Against four references and against the four ProcessII calls themselves,
+// for every kind of signal, redesigning before every block.
 TEST_P(FusedSplit, MatchesTheSequenceBitForBit) {
   const SplitCase sc = std::get<0>(GetParam());
   const Dsp::SplitSimd simd = std::get<1>(GetParam());
   if (!Dsp::SplitSimdSupported(simd)) GTEST_SKIP() << "instruction set not available here";
-  Bank fused, sequential;
-  // Where ProcessII takes the ramped path the split runs the four filters one after another.
-  const bool plain = !fused.A(4).UsesRampedPath();
-  PlainReference refA(2), refB(2), refC(2), refD(2);
-  const double lows[] = {0.004, 0.0041, 0.02, 0.0001};
-  const double highs[] = {0.1, 0.099, 0.3, 0.45};
-  uint32_t seed = 100;
-  int i = 0;
-  for (size_t frames : kBlocks) {
-    const double low = lows[i % 4], high = highs[i % 4];
-    ++i;
-    fused.Design(sc.lowOrder, sc.highOrder, low, high);
-    sequential.Design(sc.lowOrder, sc.highOrder, low, high);
+  for (Signal kind : {Signal::kNoise, Signal::kSilence, Signal::kSubnormal, Signal::kSignedZeros,
+                      Signal::kHuge}) {
+    SCOPED_TRACE("signal kind " + std::to_string(static_cast<int>(kind)));
+    Bank fused, sequential;
+    // Where ProcessII takes the ramped path the split runs the four filters one after another.
+    const bool plain = !fused.A(4).UsesRampedPath();
+    PlainReference refA(2), refB(2), refC(2), refD(2);
+    const double lows[] = {0.004, 0.0041, 0.02, 0.0001};
+    const double highs[] = {0.1, 0.099, 0.3, 0.45};
+    uint32_t seed = 100;
+    int i = 0;
+    for (size_t frames : kBlocks) {
+      const double low = lows[i % 4], high = highs[i % 4];
+      fused.Design(sc.lowOrder, sc.highOrder, low, high);
+      sequential.Design(sc.lowOrder, sc.highOrder, low, high);
 
-    const std::vector<double> in = Noise(2 * frames, seed++);
-    std::vector<double> input = in, low1(2 * frames, 7.0), mid1(2 * frames, 7.0),
-                        high1(2 * frames, 7.0);
-    double* outA = sc.alias == Alias::kOutA ? input.data() : low1.data();
-    double* outB = sc.alias == Alias::kOutB ? input.data() : high1.data();
-    double* outCD = sc.alias == Alias::kOutCD ? input.data() : mid1.data();
-    Dsp::SplitProcessII(frames, input.data(), fused.A(sc.lowOrder), outA, fused.B(sc.highOrder),
-                        outB, fused.C(sc.lowOrder), fused.D(sc.highOrder), outCD, simd);
+      const std::vector<double> in = Input(kind, frames, seed++, i++);
+      std::vector<double> input = in, low1(2 * frames, 7.0), mid1(2 * frames, 7.0),
+                          high1(2 * frames, 7.0);
+      double* outA = sc.alias == Alias::kOutA ? input.data() : low1.data();
+      double* outB = sc.alias == Alias::kOutB ? input.data() : high1.data();
+      double* outCD = sc.alias == Alias::kOutCD ? input.data() : mid1.data();
+      Dsp::SplitProcessII(frames, input.data(), fused.A(sc.lowOrder), outA, fused.B(sc.highOrder),
+                          outB, fused.C(sc.lowOrder), fused.D(sc.highOrder), outCD, simd);
 
-    std::vector<double> low2 = in, mid2 = in, high2 = in;
-    sequential.A(sc.lowOrder).ProcessII(frames, low2.data(), 0);
-    sequential.C(sc.lowOrder).ProcessII(frames, mid2.data(), 0);
-    sequential.B(sc.highOrder).ProcessII(frames, high2.data(), 0);
-    sequential.D(sc.highOrder).ProcessII(frames, mid2.data(), 0);
+      std::vector<double> low2 = in, mid2 = in, high2 = in;
+      sequential.A(sc.lowOrder).ProcessII(frames, low2.data(), 0);
+      sequential.C(sc.lowOrder).ProcessII(frames, mid2.data(), 0);
+      sequential.B(sc.highOrder).ProcessII(frames, high2.data(), 0);
+      sequential.D(sc.highOrder).ProcessII(frames, mid2.data(), 0);
 
-    std::vector<double> low3 = in, mid3 = in, high3 = in;
-    refA.Process(fused.A(sc.lowOrder), frames, low3.data());
-    refC.Process(fused.C(sc.lowOrder), frames, mid3.data());
-    refB.Process(fused.B(sc.highOrder), frames, high3.data());
-    refD.Process(fused.D(sc.highOrder), frames, mid3.data());
+      std::vector<double> low3 = in, mid3 = in, high3 = in;
+      refA.Process(fused.A(sc.lowOrder), frames, low3.data());
+      refC.Process(fused.C(sc.lowOrder), frames, mid3.data());
+      refB.Process(fused.B(sc.highOrder), frames, high3.data());
+      refD.Process(fused.D(sc.highOrder), frames, mid3.data());
 
-    auto out = [&](double* p) { return std::vector<double>(p, p + 2 * frames); };
-    ASSERT_EQ(FirstDifference(out(outA), low2), -1) << "low, block of " << frames;
-    ASSERT_EQ(FirstDifference(out(outB), high2), -1) << "high, block of " << frames;
-    ASSERT_EQ(FirstDifference(out(outCD), mid2), -1) << "mid, block of " << frames;
-    if (!plain) continue;
-    ASSERT_EQ(FirstDifference(low2, low3), -1);
-    ASSERT_EQ(FirstDifference(high2, high3), -1);
-    ASSERT_EQ(FirstDifference(mid2, mid3), -1);
-  }
-  for (auto pick : {&Bank::A, &Bank::C}) {
-    EXPECT_EQ(FirstDifference(State((fused.*pick)(sc.lowOrder)), State((sequential.*pick)(sc.lowOrder))), -1);
-  }
-  for (auto pick : {&Bank::B, &Bank::D}) {
-    EXPECT_EQ(FirstDifference(State((fused.*pick)(sc.highOrder)), State((sequential.*pick)(sc.highOrder))), -1);
-  }
-  if (plain) {
-    ExpectStateMatches(fused.A(sc.lowOrder), refA);
-    ExpectStateMatches(fused.D(sc.highOrder), refD);
+      auto out = [&](double* p) { return std::vector<double>(p, p + 2 * frames); };
+      ASSERT_EQ(FirstDifference(out(outA), low2), -1) << "low, block of " << frames;
+      ASSERT_EQ(FirstDifference(out(outB), high2), -1) << "high, block of " << frames;
+      ASSERT_EQ(FirstDifference(out(outCD), mid2), -1) << "mid, block of " << frames;
+      if (!plain) continue;
+      ASSERT_EQ(FirstDifference(low2, low3), -1);
+      ASSERT_EQ(FirstDifference(high2, high3), -1);
+      ASSERT_EQ(FirstDifference(mid2, mid3), -1);
+    }
+    for (auto pick : {&Bank::A, &Bank::C}) {
+      EXPECT_EQ(FirstDifference(State((fused.*pick)(sc.lowOrder)), State((sequential.*pick)(sc.lowOrder))), -1);
+    }
+    for (auto pick : {&Bank::B, &Bank::D}) {
+      EXPECT_EQ(FirstDifference(State((fused.*pick)(sc.highOrder)), State((sequential.*pick)(sc.highOrder))), -1);
+    }
+    if (plain) {
+      ExpectStateMatches(fused.A(sc.lowOrder), refA);
+      ExpectStateMatches(fused.D(sc.highOrder), refD);
+    }
   }
 }
 
 std::string SplitCaseName(::testing::TestParamInfo<std::tuple<SplitCase, Dsp::SplitSimd>> const& info) {
   static const char* const kAlias[] = {"", "_InputIsLow", "_InputIsHigh", "_InputIsMid"};
-  static const char* const kSimd[] = {"_Auto", "_Sse2", "_Avx"};
+  static const char* const kSimd[] = {"_Auto", "_Sse2", "_Avx", "_Avx512"};
   SplitCase const& sc = std::get<0>(info.param);
   return "Low" + std::to_string(sc.lowOrder) + "High" + std::to_string(sc.highOrder) +
          kAlias[static_cast<int>(sc.alias)] + kSimd[static_cast<int>(std::get<1>(info.param))];
@@ -219,8 +255,38 @@ INSTANTIATE_TEST_SUITE_P(
                                          SplitCase{8, 4, Alias::kNone}, SplitCase{8, 8, Alias::kNone},
                                          SplitCase{8, 8, Alias::kOutA}, SplitCase{4, 8, Alias::kOutB},
                                          SplitCase{8, 4, Alias::kOutCD}),
-                       ::testing::Values(Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx)),
+                       ::testing::ValuesIn(kForms)),
     SplitCaseName);
+
+// kAuto runs the widest supported form unless a test has chosen another;
+// a chosen form the processor lacks runs as kAuto would.
+TEST(FusedSplitForms, AutoTakesTheWidestSupportedFormOrTheChosenOne) {
+  Dsp::SplitSimd widest = Dsp::SplitSimd::kAuto;
+  for (Dsp::SplitSimd simd : kForms)
+    if (Dsp::SplitSimdSupported(simd)) widest = simd;
+#if defined(__SSE2__)
+  ASSERT_NE(widest, Dsp::SplitSimd::kAuto);
+#endif
+  EXPECT_EQ(Dsp::AutoSplitSimd(), widest);
+  for (Dsp::SplitSimd simd : kForms) {
+    Dsp::SetAutoSplitSimd(simd);
+    EXPECT_EQ(Dsp::AutoSplitSimd(), Dsp::SplitSimdSupported(simd) ? simd : widest);
+  }
+  Dsp::SetAutoSplitSimd(Dsp::SplitSimd::kAuto);
+  EXPECT_EQ(Dsp::AutoSplitSimd(), widest);
+  // The wide forms exist on x86-64 only, the AVX-512 one not on Windows.
+  const Dsp::VectorUnits units = Dsp::GetVectorUnits();
+#if defined(__x86_64__)
+  EXPECT_EQ(Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx), units.avx);
+#else
+  EXPECT_FALSE(Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx));
+#endif
+#if defined(__x86_64__) && !defined(_WIN32)
+  EXPECT_EQ(Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx512), units.avx512vl);
+#else
+  EXPECT_FALSE(Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx512));
+#endif
+}
 
 // Section counts the fused loop does not take (a filter not designed yet)
 // still give the sequence's result.

@@ -97,6 +97,44 @@ TEST(Cpu, FlagsFromCpuidRegisters) {
   }
 }
 
+// A unit counts only when the processor has it and the system saves its
+// registers; XGETBV may only be trusted when leaf 1 says the system enabled it.
+TEST(Cpu, VectorUnitsNeedProcessorAndSystem) {
+  constexpr unsigned kOsxsave = 1u << 27, kAvx = 1u << 28;
+  constexpr unsigned kF = 1u << 16, kVl = 1u << 31;
+  constexpr unsigned long long kSseAvx = 0x6, kZmm = 0xe0;
+  struct Case {
+    unsigned maxLeaf, ecx1, ebx7;
+    unsigned long long xcr0;
+    bool avx, avx512vl;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x16, kOsxsave | kAvx, kF | kVl, kSseAvx | kZmm | 1, true, true, "everything there"},
+      {0x16, kOsxsave | kAvx, kF | kVl, kSseAvx | 1, true, false, "system keeps no opmask or ZMM state"},
+      {0x16, kOsxsave | kAvx, kF | kVl, kSseAvx | 0x60 | 1, true, false, "opmask state missing"},
+      {0x16, kOsxsave | kAvx, kF, kSseAvx | kZmm, true, false, "AVX-512F without VL"},
+      {0x16, kOsxsave | kAvx, kVl, kSseAvx | kZmm, true, false, "VL without F"},
+      {6, kOsxsave | kAvx, kF | kVl, kSseAvx | kZmm, true, false, "leaf 7 not supported: EBX means nothing"},
+      {0x16, kAvx, kF | kVl, kSseAvx | kZmm, false, false, "system did not enable XGETBV"},
+      {0x16, kOsxsave | kAvx, kF | kVl, 0x2 | kZmm, false, false, "system keeps no AVX state"},
+      {0x16, kOsxsave, kF | kVl, kSseAvx | kZmm, false, false, "no AVX, so no AVX-512 either"},
+      {0, ~0u, ~0u, ~0ull, false, false, "leaf 1 not supported"},
+  };
+  for (Case const& c : cases) {
+    const Dsp::VectorUnits got = Dsp::VectorUnits::FromRegisters(c.maxLeaf, c.ecx1, c.ebx7, c.xcr0);
+    EXPECT_EQ(got.avx, c.avx) << c.why;
+    EXPECT_EQ(got.avx512vl, c.avx512vl) << c.why;
+  }
+}
+
+TEST(Cpu, VectorUnitsAreDetectedOnEveryBuild) {
+  const Dsp::VectorUnits detected = Dsp::VectorUnits::Detect();
+  EXPECT_EQ(Dsp::GetVectorUnits().avx, detected.avx);
+  EXPECT_EQ(Dsp::GetVectorUnits().avx512vl, detected.avx512vl);
+  EXPECT_TRUE(detected.avx || !detected.avx512vl);
+}
+
 TEST(Cpu, LibraryRecordIsFilledOnlyOnWindows) {
   Dsp::Cpu const& cpu = Dsp::GetCpu();
 #ifdef _WIN32
