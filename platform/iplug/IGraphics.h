@@ -18,7 +18,6 @@
 #include <string>
 
 class IPlugBase;
-class IPlugVST3;
 class IParam;
 class LICE_IBitmap;
 class LICE_MemBitmap;
@@ -190,7 +189,3 @@ private:
   int mEditParamIdx = -1;
   TextEntry* mTextEntry = nullptr;
 };
-
-// The editor object of this platform (IGraphicsLinux, IGraphicsWin) for plug;
-// the caller owns it until it is attached. A refresh rate of 0 means 30.
-IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int refreshFPS);

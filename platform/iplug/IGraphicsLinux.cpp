@@ -1,6 +1,5 @@
 #include "iplug/IGraphicsLinux.h"
 
-#include "iplug/IPlugVST3.h"
 #include "lice/lice.h"
 
 #include <X11/Xatom.h>
@@ -12,13 +11,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int refreshFPS)
-{
-  return new IGraphicsLinux(plug, width, height, refreshFPS);
-}
-
 namespace
 {
+// The file this code was loaded from, or empty.
+std::string ThisModulePath()
+{
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void*>(&ThisModulePath), &info) || !info.dli_fname) return std::string();
+  return info.dli_fname;
+}
+
 // Xlib's default error handler ends the process. A request that may fail (a
 // host that destroyed its window before removing the view, say) runs inside
 // a trap that takes its errors and hands the previous handler back. The host's
@@ -434,9 +436,7 @@ std::string IGraphicsLinux::GetResourceFolder() const
   std::string folder = IGraphics::GetResourceFolder();
   if (!folder.empty()) return folder;
   // The module folder is not known: ask the loader where this code came from.
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&MakeGraphics), &info) || !info.dli_fname) return std::string();
-  folder = info.dli_fname;
+  folder = ThisModulePath();
   const size_t file = folder.find_last_of('/');
   if (file == std::string::npos) return std::string();
   folder.erase(file);  // ".../Contents/x86_64-linux"

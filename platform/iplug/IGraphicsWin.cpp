@@ -6,20 +6,11 @@
 
 #include "iplug/IControl.h"
 #include "iplug/IParam.h"
-#include "iplug/IPlugModule.h"
-#include "iplug/IPlugVST3.h"
 #include "lice/lice.h"
 #include "lice/lice_png.h"
 
 #include <cstring>
 #include <string>
-
-IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int refreshFPS)
-{
-  IGraphicsWin* graphics = new IGraphicsWin(plug, width, height, refreshFPS);
-  graphics->SetHInstance(IPlugGetModuleHandle());
-  return graphics;
-}
 
 namespace
 {
