@@ -69,21 +69,6 @@ ImageStore& Store()
   return store;
 }
 
-bool HasPNGExtension(const char* name)
-{
-  const char* dot = std::strrchr(name, '.');
-  if (!dot) return false;
-  const char* ext = dot + 1;
-  const char png[] = "png";
-  for (int i = 0; i < 3; ++i)
-  {
-    char c = ext[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != png[i]) return false;
-  }
-  return ext[3] == '\0';
-}
-
 const char* BaseName(const char* name)
 {
   const char* base = name;
@@ -221,9 +206,24 @@ std::string IGraphics::GetResourceFolder() const
   return folder;
 }
 
+bool IGraphics::HasPNGExtension(const char* name)
+{
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (!dot) return false;
+  const char* ext = dot + 1;
+  const char png[] = "png";
+  for (int i = 0; i < 3; ++i)
+  {
+    char c = ext[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != png[i]) return false;
+  }
+  return ext[3] == '\0';
+}
+
 LICE_IBitmap* IGraphics::OSLoadBitmap(int id, const char* name)
 {
-  if (!name || !HasPNGExtension(name)) return nullptr;
+  if (!HasPNGExtension(name)) return nullptr;
   const std::string folder = GetResourceFolder();
   if (folder.empty())
   {

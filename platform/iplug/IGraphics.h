@@ -155,6 +155,8 @@ protected:
   // The image's bytes decoded, or null. The base finds "name"'s base name among
   // the bundle's resources (see GetResourceFolder); only ".png" names.
   virtual LICE_IBitmap* OSLoadBitmap(int id, const char* name);
+  // The one rule for which names are images: ending in ".png", any case.
+  static bool HasPNGExtension(const char* name);
   // The folder the images are read from, ending in a separator; empty for
   // none. The base: the module folder's sibling "Resources".
   virtual std::string GetResourceFolder() const;

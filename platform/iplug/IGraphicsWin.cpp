@@ -32,15 +32,6 @@ HINSTANCE ThisModule()
   return module;
 }
 
-bool HasPNGExtension(const char* name)
-{
-  const char* dot = name ? std::strrchr(name, '.') : nullptr;
-  if (!dot) return false;
-  const char* ext = dot + 1;
-  return (ext[0] == 'p' || ext[0] == 'P') && (ext[1] == 'n' || ext[1] == 'N') && (ext[2] == 'g' || ext[2] == 'G') &&
-         ext[3] == '\0';
-}
-
 std::wstring Widen(const char* utf8)
 {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8 ? utf8 : "", -1, nullptr, 0);
