@@ -9,6 +9,7 @@
 #include "wdl/mutex.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -502,6 +503,17 @@ void IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod)
     return;
   }
   EditOutsidePress(control->ParamIdx(), [&] { control->OnMouseDblClick(x, y, mod); });
+}
+
+bool IGraphics::DoubleClickRule::IsSecondPress(bool left, unsigned long timeMs, int x, int y)
+{
+  const bool second = left && mHavePress && timeMs - mTimeMs <= kTimeMs && std::abs(x - mX) <= kDistancePx &&
+                      std::abs(y - mY) <= kDistancePx;
+  mHavePress = left && !second;
+  mTimeMs = timeMs;
+  mX = x;
+  mY = y;
+  return second;
 }
 
 void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int steps)

@@ -112,6 +112,25 @@ public:
   // The parameter whose host edit a press has begun and its release will end; -1 for none.
   int GetOpenEditParamIdx() const { return mEditParamIdx; }
 
+  // Which presses make a double click, for a window whose system does not say
+  // (X11; Win32 does): the second left press within kTimeMs and kDistancePx
+  // (each direction) of the first. A third press starts anew, and a press of
+  // another button forgets the first. One per window.
+  class DoubleClickRule
+  {
+  public:
+    static constexpr unsigned long kTimeMs = 400;
+    static constexpr int kDistancePx = 4;
+    // A press at timeMs (the window system's clock, wrapping) of the left
+    // button, or of another with left false: true for the second of a double click.
+    bool IsSecondPress(bool left, unsigned long timeMs, int x, int y);
+
+  private:
+    bool mHavePress = false;
+    unsigned long mTimeMs = 0;
+    int mX = 0, mY = 0;
+  };
+
   // ---- Value prompt --------------------------------------------------------------
   // A popup of display texts for enumerations and on/off parameters with
   // display texts; a text entry for every other kind. One prompt at a time.
