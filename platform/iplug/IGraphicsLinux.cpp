@@ -312,11 +312,13 @@ struct EntryKey
   int key;
 };
 const EntryKey kEntryKeys[] = {
-  {XK_Return, IGraphics::kKeyReturn}, {XK_KP_Enter, IGraphics::kKeyReturn},  {XK_Escape, IGraphics::kKeyEscape},
-  {XK_BackSpace, IGraphics::kKeyBackspace}, {XK_Delete, IGraphics::kKeyDelete},
-  {XK_KP_Delete, IGraphics::kKeyDelete},    {XK_Left, IGraphics::kKeyLeft},   {XK_KP_Left, IGraphics::kKeyLeft},
-  {XK_Right, IGraphics::kKeyRight},         {XK_KP_Right, IGraphics::kKeyRight}, {XK_Home, IGraphics::kKeyHome},
-  {XK_KP_Home, IGraphics::kKeyHome},        {XK_End, IGraphics::kKeyEnd},     {XK_KP_End, IGraphics::kKeyEnd},
+  {XK_Return, IGraphics::kKeyReturn},       {XK_KP_Enter, IGraphics::kKeyReturn},
+  {XK_Escape, IGraphics::kKeyEscape},       {XK_BackSpace, IGraphics::kKeyBackspace},
+  {XK_Delete, IGraphics::kKeyDelete},       {XK_KP_Delete, IGraphics::kKeyDelete},
+  {XK_Left, IGraphics::kKeyLeft},           {XK_KP_Left, IGraphics::kKeyLeft},
+  {XK_Right, IGraphics::kKeyRight},         {XK_KP_Right, IGraphics::kKeyRight},
+  {XK_Home, IGraphics::kKeyHome},           {XK_KP_Home, IGraphics::kKeyHome},
+  {XK_End, IGraphics::kKeyEnd},             {XK_KP_End, IGraphics::kKeyEnd},
 };
 }  // namespace
 

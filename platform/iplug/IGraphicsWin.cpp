@@ -366,6 +366,9 @@ struct Msg
 struct IGraphicsWinMessages
 {
   using Window = IGraphicsWin::Window;
+  // A press, double click or wheel anywhere but on an open entry closes it
+  // unchanged and goes no further: true when it did.
+  static bool EntryTookIt(IGraphicsWin& g, Window& w);
   static LRESULT OnCreate(IGraphicsWin& g, const Msg& m);
   static LRESULT OnTimer(IGraphicsWin& g, const Msg& m);
   static LRESULT OnPaint(IGraphicsWin& g, Window& w, const Msg& m);
@@ -379,6 +382,13 @@ struct IGraphicsWinMessages
   static LRESULT OnDestroy(Window& w, const Msg& m);
   static LRESULT OnNcDestroy(Window& w, const Msg& m);
 };
+
+bool IGraphicsWinMessages::EntryTookIt(IGraphicsWin& g, Window& w)
+{
+  if (!w.mEdit) return false;
+  g.CloseNativeTextEntry(false);
+  return true;
+}
 
 LRESULT IGraphicsWinMessages::OnCreate(IGraphicsWin& g, const Msg& m)
 {
@@ -416,12 +426,7 @@ LRESULT IGraphicsWinMessages::OnPaint(IGraphicsWin& g, Window& w, const Msg& m)
 
 LRESULT IGraphicsWinMessages::OnButtonDown(IGraphicsWin& g, Window& w, const Msg& m)
 {
-  // A press anywhere but on the entry closes it unchanged and goes no further.
-  if (w.mEdit)
-  {
-    g.CloseNativeTextEntry(false);
-    return 0;
-  }
+  if (EntryTookIt(g, w)) return 0;
   SetCapture(m.hWnd);
   IMouseMod mod = m.ButtonMod(WM_LBUTTONDOWN, WM_RBUTTONDOWN);
   g.OnMouseDown(m.X(), m.Y(), &mod);
@@ -439,11 +444,7 @@ LRESULT IGraphicsWinMessages::OnButtonUp(IGraphicsWin& g, const Msg& m)
 LRESULT IGraphicsWinMessages::OnDoubleClick(IGraphicsWin& g, Window& w, const Msg& m)
 {
   // Windows tells double clicks itself (CS_DBLCLKS), by its own time and distance.
-  if (w.mEdit)
-  {
-    g.CloseNativeTextEntry(false);
-    return 0;
-  }
+  if (EntryTookIt(g, w)) return 0;
   IMouseMod mod = m.ButtonMod(WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK);
   g.OnMouseDblClick(m.X(), m.Y(), &mod);
   return 0;
@@ -462,11 +463,7 @@ LRESULT IGraphicsWinMessages::OnMouseMove(IGraphicsWin& g, Window& w, const Msg&
 
 LRESULT IGraphicsWinMessages::OnWheel(IGraphicsWin& g, Window& w, const Msg& m)
 {
-  if (w.mEdit)
-  {
-    g.CloseNativeTextEntry(false);
-    return 0;
-  }
+  if (EntryTookIt(g, w)) return 0;
   POINT at = {m.X(), m.Y()};  // screen coordinates for this message
   ScreenToClient(m.hWnd, &at);
   IMouseMod mod = ModFromKeys(GET_KEYSTATE_WPARAM(m.wParam));
