@@ -3,6 +3,7 @@
 // only the reference counts may change from others.
 
 #include "crossover/TalvorVeskar.h"
+#include "crossover/TalvorVeskarIds.h"
 #include "iplug/IPlugModule.h"
 #include "vst3/vst3factory.h"
 #include "wdl/mutex.h"
@@ -18,14 +19,10 @@
 #endif
 
 using namespace Steinberg;
+namespace ids = TalvorVeskarIds;
 
 namespace
 {
-const uint32 GUID_DATA1 = 0xF2AEE70D;
-const uint32 GUID_DATA2 = 0x00DE4F4E;
-const uint32 GUID_DATA3 = 0x546C7672;  // 'Tlvr'
-const uint32 GUID_DATA4 = 0x5476566B;  // 'TvVk'
-
 #if defined(_WIN32)
 HINSTANCE gDllInstance = nullptr;
 #endif
@@ -75,8 +72,9 @@ extern "C" TV_VST3_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
   if (!gPluginFactory) return nullptr;
 
   static const PClassInfo2 componentClass(
-    FUID::fromWords(GUID_DATA1, GUID_DATA2, GUID_DATA3, GUID_DATA4).bytes(), PClassInfo::kManyInstances,
-    Vst::kVstAudioEffectClass, "TalvorVeskar", Vst::kSimpleModeSupported, "Fx|EQ", nullptr, "1.0.1", "VST 3.5.2");
+    FUID::fromWords(ids::kClassIdWord1, ids::kClassIdWord2, ids::kClassIdWord3, ids::kClassIdWord4).bytes(),
+    PClassInfo::kManyInstances, Vst::kVstAudioEffectClass, "TalvorVeskar", Vst::kSimpleModeSupported, "Fx|EQ", nullptr,
+    ids::kVersion, "VST 3.5.2");
   gPluginFactory->registerClass(&componentClass, createInstance, nullptr);
   return gPluginFactory;
 }

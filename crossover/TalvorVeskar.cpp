@@ -1,18 +1,11 @@
 #include "crossover/TalvorVeskar.h"
 
+#include "crossover/TalvorVeskarIds.h"
 #include "iplug/IGraphics.h"
 
-namespace
-{
-constexpr int FourCC(const char (&code)[5])
-{
-  return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3];
-}
-}  // namespace
-
 TalvorVeskar::TalvorVeskar(IPlugInstanceInfo instanceInfo)
-  : IPlugVST3(instanceInfo, kNumParams, "2-2 2-8", 1, "TalvorVeskar", "", "Talvor", 0x10001, FourCC("TvVk"),
-              FourCC("Tlvr"), 0, false, false, false, 0)
+  : IPlugVST3(instanceInfo, kNumParams, "2-2 2-8", 1, "TalvorVeskar", "", "Talvor", TalvorVeskarIds::kVendorVersion,
+              TalvorVeskarIds::kPlugCode, TalvorVeskarIds::kMfrCode, 0, false, false, false, 0)
 {
   for (ParamSmoother& smoother : mSmoothers)
   {

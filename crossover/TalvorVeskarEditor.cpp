@@ -11,6 +11,7 @@
 
 #include "crossover/IKnobMultiControlText.h"
 #include "crossover/TalvorVeskar.h"
+#include "crossover/version.h"
 #include "iplug/IGraphics.h"
 
 namespace
@@ -75,7 +76,7 @@ IGraphics* TalvorVeskar::MakeEditor()
   IText textStyle(12, IColor(255, 170, 170, 170), "Arial", IText::kStyleNormal, IText::kAlignCenter, 0,
                   IText::kQualityDefault, DEFAULT_TEXT_ENTRY_BGCOLOR, DEFAULT_TEXT_ENTRY_FGCOLOR);
 
-  graphics->AttachControl(new ITextControl(this, IRECT(503, 264, 553, 284), &textStyle, "v1.0.1"));
+  graphics->AttachControl(new ITextControl(this, IRECT(503, 264, 553, 284), &textStyle, "v" TV_VERSION_STRING));
   for (const ValueKnob& k : kValueKnobs)
     graphics->AttachControl(new IKnobMultiControlText(this, k.rect, k.param, &knob, &textStyle));
   graphics->AttachControl(new IKnobMultiControl(this, 190, 203, kDryWet, &knob, IKnobControl::kVertical, 4.0));

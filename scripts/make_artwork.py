@@ -8,6 +8,9 @@ fonts-liberation and fonts-dejavu-core).
                                              the parameters' defaults, and with the
                                              bypass on (controls at a quarter)
 
+The preview's version label shows project(VERSION) of the root CMakeLists.txt
+(--version overrides it); the five images themselves carry no version.
+
 Every image is written as 8-bit RGBA (colour type 6), not interlaced, by our
 own encoder below: cairo's writer would store the opaque background as RGB.
 Frames are stacked vertically, frame 1 at the top showing the lowest value.
@@ -19,6 +22,7 @@ import argparse
 import math
 import os
 import random
+import re
 import struct
 import zlib
 
@@ -609,7 +613,16 @@ def frame_of(value, frames):
     return min(max(i, 1), frames)
 
 
-def preview(gui, out_dir):
+def project_version(cmake_lists):
+    """The version of project() in the given CMakeLists.txt."""
+    with open(cmake_lists) as f:
+        m = re.search(r"project\(\s*\w+\s+VERSION\s+([0-9.]+)", f.read())
+    if not m:
+        raise SystemExit("no project(... VERSION x.y.z) in " + cmake_lists)
+    return m.group(1)
+
+
+def preview(gui, out_dir, version):
     """The panel as the editor draws it at the parameters' defaults."""
     bg = cairo.ImageSurface.create_from_png(os.path.join(gui, "background.png"))
     knob = cairo.ImageSurface.create_from_png(os.path.join(gui, "goldknob.png"))
@@ -648,7 +661,7 @@ def preview(gui, out_dir):
         for rect in ON_BUTTONS.values():
             blit(button, 2, 1.0, rect[0], rect[1])
         blit(button, 2, 1.0 if bypass else 0.0, BYPASS_BUTTON[0], BYPASS_BUTTON[1], 1.0)
-        draw_text(ctx, "v1.0.1", (VERSION_LABEL[0] + VERSION_LABEL[2]) / 2.0, VERSION_LABEL[1] + 10.0,
+        draw_text(ctx, "v" + version, (VERSION_LABEL[0] + VERSION_LABEL[2]) / 2.0, VERSION_LABEL[1] + 10.0,
                   (170 / 255.0,) * 3)
         s.write_to_png(path)
 
@@ -662,6 +675,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--out", default=os.path.join(here, "..", "gui"), help="folder of the five PNGs")
     ap.add_argument("--preview", metavar="DIR", help="also write preview composites into DIR")
+    ap.add_argument("--version", help="the preview's version label (default: the project's version)")
     args = ap.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
@@ -671,7 +685,8 @@ def main():
     make_switch_strip(os.path.join(args.out, "slopeswitch.png"), SLOPE_EDGES, ["24", "48"], 10.0)
     make_switch_strip(os.path.join(args.out, "outswitch.png"), OUT_EDGES, ["M", "1", "2", "3"], 9.5)
     if args.preview:
-        preview(args.out, args.preview)
+        version = args.version or project_version(os.path.join(here, "..", "CMakeLists.txt"))
+        preview(args.out, args.preview, version)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "wdl/mutex.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -67,21 +68,6 @@ ImageStore& Store()
 {
   static ImageStore store;
   return store;
-}
-
-bool HasPNGExtension(const char* name)
-{
-  const char* dot = std::strrchr(name, '.');
-  if (!dot) return false;
-  const char* ext = dot + 1;
-  const char png[] = "png";
-  for (int i = 0; i < 3; ++i)
-  {
-    char c = ext[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != png[i]) return false;
-  }
-  return ext[3] == '\0';
 }
 
 const char* BaseName(const char* name)
@@ -223,9 +209,24 @@ std::string IGraphics::GetResourceFolder() const
   return folder;
 }
 
+bool IGraphics::HasPNGExtension(const char* name)
+{
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (!dot) return false;
+  const char* ext = dot + 1;
+  const char png[] = "png";
+  for (int i = 0; i < 3; ++i)
+  {
+    char c = ext[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != png[i]) return false;
+  }
+  return ext[3] == '\0';
+}
+
 LICE_IBitmap* IGraphics::OSLoadBitmap(int id, const char* name)
 {
-  if (!name || !HasPNGExtension(name)) return nullptr;
+  if (!HasPNGExtension(name)) return nullptr;
   const std::string folder = GetResourceFolder();
   if (folder.empty())
   {
@@ -504,6 +505,17 @@ void IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod)
     return;
   }
   EditOutsidePress(control->ParamIdx(), [&] { control->OnMouseDblClick(x, y, mod); });
+}
+
+bool IGraphics::DoubleClickRule::IsSecondPress(bool left, unsigned long timeMs, int x, int y)
+{
+  const bool second = left && mHavePress && timeMs - mTimeMs <= kTimeMs && std::abs(x - mX) <= kDistancePx &&
+                      std::abs(y - mY) <= kDistancePx;
+  mHavePress = left && !second;
+  mTimeMs = timeMs;
+  mX = x;
+  mY = y;
+  return second;
 }
 
 void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int steps)

@@ -20,7 +20,6 @@
 #include <string>
 
 class IPlugBase;
-class IPlugVST3;
 class IParam;
 class LICE_IBitmap;
 class LICE_MemBitmap;
@@ -116,6 +115,25 @@ public:
   // The parameter whose host edit a press has begun and its release will end; -1 for none.
   int GetOpenEditParamIdx() const { return mEditParamIdx; }
 
+  // Which presses make a double click, for a window whose system does not say
+  // (X11; Win32 does): the second left press within kTimeMs and kDistancePx
+  // (each direction) of the first. A third press starts anew, and a press of
+  // another button forgets the first. One per window.
+  class DoubleClickRule
+  {
+  public:
+    static constexpr unsigned long kTimeMs = 400;
+    static constexpr int kDistancePx = 4;
+    // A press at timeMs (the window system's clock, wrapping) of the left
+    // button, or of another with left false: true for the second of a double click.
+    bool IsSecondPress(bool left, unsigned long timeMs, int x, int y);
+
+  private:
+    bool mHavePress = false;
+    unsigned long mTimeMs = 0;
+    int mX = 0, mY = 0;
+  };
+
   // ---- Value prompt --------------------------------------------------------------
   // A popup of display texts for enumerations and on/off parameters with
   // display texts; a text entry for every other kind. One prompt at a time.
@@ -159,6 +177,8 @@ protected:
   // The image's bytes decoded, or null. The base finds "name"'s base name among
   // the bundle's resources (see GetResourceFolder); only ".png" names.
   virtual LICE_IBitmap* OSLoadBitmap(int id, const char* name);
+  // The one rule for which names are images: ending in ".png", any case.
+  static bool HasPNGExtension(const char* name);
   // The folder the images are read from, ending in a separator; empty for
   // none. The base: the module folder's sibling "Resources".
   virtual std::string GetResourceFolder() const;
@@ -193,7 +213,3 @@ private:
   int mEditParamIdx = -1;
   TextEntry* mTextEntry = nullptr;
 };
-
-// The editor object of this platform (IGraphicsLinux, IGraphicsWin) for plug;
-// the caller owns it until it is attached. A refresh rate of 0 means 30.
-IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int refreshFPS);

@@ -1,6 +1,5 @@
 #include "iplug/IGraphicsLinux.h"
 
-#include "iplug/IPlugVST3.h"
 #include "lice/lice.h"
 
 #include <X11/Xatom.h>
@@ -12,13 +11,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int refreshFPS)
-{
-  return new IGraphicsLinux(plug, width, height, refreshFPS);
-}
-
 namespace
 {
+// The file this code was loaded from, or empty.
+std::string ThisModulePath()
+{
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void*>(&ThisModulePath), &info) || !info.dli_fname) return std::string();
+  return info.dli_fname;
+}
+
 // Xlib's default error handler ends the process. A request that may fail (a
 // host that destroyed its window before removing the view, say) runs inside
 // a trap that takes its errors and hands the previous handler back. The host's
@@ -109,10 +111,8 @@ struct IGraphicsLinux::Window
   bool mDirect = false;
   XImage* mConverted = nullptr;
 
-  // The last left press, for telling a double click.
-  bool mHaveClick = false;
-  Time mClickTime = 0;
-  int mClickX = 0, mClickY = 0;
+  // X11 does not tell double clicks.
+  IGraphics::DoubleClickRule mClicks;
 
   // Who had the keyboard focus before the value entry took it.
   bool mTookFocus = false;
@@ -277,155 +277,175 @@ void IGraphicsLinux::PresentArea(const IRECT& area)
   }
 }
 
+// ---- Events -------------------------------------------------------------------
+
+// One handler per event the editor's window takes. A handler may leave the
+// window closed behind it (mWindow null, or its X window gone).
+struct IGraphicsLinuxEvents
+{
+  static void OnExpose(IGraphicsLinux& g, const XExposeEvent& e);
+  static void OnButtonPress(IGraphicsLinux& g, const XButtonEvent& b);
+  static void OnButtonRelease(IGraphicsLinux& g, const XButtonEvent& b);
+  static void OnMotion(IGraphicsLinux& g, XEvent& ev);
+  static void OnKeyPress(IGraphicsLinux& g, XKeyEvent& k);
+  static void OnFocusOut(IGraphicsLinux& g, const XFocusChangeEvent& f);
+  static void OnDestroyed(IGraphicsLinux& g, const XDestroyWindowEvent& d);
+  // The entry wants the keys while it is open; they go back when it closes.
+  static void FollowTextEntry(IGraphicsLinux& g);
+};
+
+namespace
+{
+// The press or release of a button: its modifiers, and the button itself as held.
+IMouseMod ButtonMod(const XButtonEvent& b)
+{
+  IMouseMod mod = ModFromState(b.state);
+  mod.L = b.button == Button1;
+  mod.R = b.button == Button3;
+  return mod;
+}
+
+// The keys the value entry takes beside the characters, keypad included.
+struct EntryKey
+{
+  KeySym sym;
+  int key;
+};
+const EntryKey kEntryKeys[] = {
+  {XK_Return, IGraphics::kKeyReturn},       {XK_KP_Enter, IGraphics::kKeyReturn},
+  {XK_Escape, IGraphics::kKeyEscape},       {XK_BackSpace, IGraphics::kKeyBackspace},
+  {XK_Delete, IGraphics::kKeyDelete},       {XK_KP_Delete, IGraphics::kKeyDelete},
+  {XK_Left, IGraphics::kKeyLeft},           {XK_KP_Left, IGraphics::kKeyLeft},
+  {XK_Right, IGraphics::kKeyRight},         {XK_KP_Right, IGraphics::kKeyRight},
+  {XK_Home, IGraphics::kKeyHome},           {XK_KP_Home, IGraphics::kKeyHome},
+  {XK_End, IGraphics::kKeyEnd},             {XK_KP_End, IGraphics::kKeyEnd},
+};
+}  // namespace
+
+void IGraphicsLinuxEvents::OnExpose(IGraphicsLinux& g, const XExposeEvent& e)
+{
+  // Bring what is dirty up to date, then show the exposed part.
+  g.OnTimerTick();
+  if (g.mWindow) g.PresentArea(IRECT(e.x, e.y, e.x + e.width, e.y + e.height));
+}
+
+void IGraphicsLinuxEvents::OnButtonPress(IGraphicsLinux& g, const XButtonEvent& b)
+{
+  IMouseMod mod = ButtonMod(b);
+  switch (b.button)
+  {
+    case Button4:
+    case Button5: g.OnMouseWheel(b.x, b.y, &mod, b.button == Button4 ? 1 : -1); break;
+    case Button1:
+    case Button3:
+      if (g.mWindow->mClicks.IsSecondPress(b.button == Button1, b.time, b.x, b.y))
+        g.OnMouseDblClick(b.x, b.y, &mod);
+      else
+        g.OnMouseDown(b.x, b.y, &mod);
+      break;
+    default: break;
+  }
+}
+
+void IGraphicsLinuxEvents::OnButtonRelease(IGraphicsLinux& g, const XButtonEvent& b)
+{
+  if (b.button != Button1 && b.button != Button3) return;
+  IMouseMod mod = ButtonMod(b);
+  g.OnMouseUp(b.x, b.y, &mod);
+}
+
+void IGraphicsLinuxEvents::OnMotion(IGraphicsLinux& g, XEvent& ev)
+{
+  // Only the latest position of a burst matters; the movements add up the same.
+  IGraphicsLinux::Window* w = g.mWindow;
+  while (XCheckTypedWindowEvent(w->mDisplay, w->mWindow, MotionNotify, &ev))
+  {
+  }
+  IMouseMod mod = ModFromState(ev.xmotion.state);
+  g.OnMouseDrag(ev.xmotion.x, ev.xmotion.y, &mod);
+}
+
+void IGraphicsLinuxEvents::OnKeyPress(IGraphicsLinux& g, XKeyEvent& k)
+{
+  char chars[8] = {};
+  KeySym sym = NoSymbol;
+  const int n = XLookupString(&k, chars, sizeof(chars) - 1, &sym, nullptr);
+  if (!g.TextEntryIsOpen()) return;
+  for (const EntryKey& entryKey : kEntryKeys)
+    if (entryKey.sym == sym)
+    {
+      g.OnTextEntryKey(entryKey.key);
+      return;
+    }
+  if (n == 1) g.OnTextEntryChar(chars[0]);
+}
+
+void IGraphicsLinuxEvents::OnFocusOut(IGraphicsLinux& g, const XFocusChangeEvent& f)
+{
+  // Focus gone elsewhere closes the entry unchanged, as a press elsewhere does.
+  if ((f.mode == NotifyNormal || f.mode == NotifyWhileGrabbed) && f.detail != NotifyInferior &&
+      f.detail != NotifyPointer)
+  {
+    g.mWindow->mTookFocus = false;
+    g.CloseTextEntry(false);
+  }
+}
+
+void IGraphicsLinuxEvents::OnDestroyed(IGraphicsLinux& g, const XDestroyWindowEvent& d)
+{
+  // Gone with the host's window; nothing is left to destroy.
+  if (d.window == g.mWindow->mWindow) g.mWindow->mWindow = 0;
+}
+
+void IGraphicsLinuxEvents::FollowTextEntry(IGraphicsLinux& g)
+{
+  IGraphicsLinux::Window* cur = g.mWindow;
+  if (cur && cur->mWindow && g.TextEntryIsOpen() && !cur->mTookFocus)
+  {
+    XErrorTrap trap(cur->mDisplay);
+    XGetInputFocus(cur->mDisplay, &cur->mPrevFocus, &cur->mPrevRevert);
+    XSetInputFocus(cur->mDisplay, cur->mWindow, RevertToParent, CurrentTime);
+    cur->mTookFocus = !trap.Failed();
+  }
+  else if (cur && cur->mTookFocus && !g.TextEntryIsOpen())
+  {
+    // Back to whoever had it.
+    cur->mTookFocus = false;
+    XErrorTrap trap(cur->mDisplay);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(cur->mDisplay, &focus, &revert);
+    if (focus == cur->mWindow && cur->mPrevFocus && cur->mPrevFocus != cur->mWindow)
+      XSetInputFocus(cur->mDisplay, cur->mPrevFocus, cur->mPrevRevert, CurrentTime);
+  }
+}
+
 void IGraphicsLinux::HandlePendingEvents()
 {
+  using Events = IGraphicsLinuxEvents;
   while (mWindow && XPending(mWindow->mDisplay) > 0)
   {
-    Window* w = mWindow;
     XEvent ev;
-    XNextEvent(w->mDisplay, &ev);
+    XNextEvent(mWindow->mDisplay, &ev);
     if (ev.type == MappingNotify)
     {
       XRefreshKeyboardMapping(&ev.xmapping);  // the keys the entry reads
       continue;
     }
-    if (ev.xany.window != w->mWindow) continue;
+    if (ev.xany.window != mWindow->mWindow) continue;
 
     switch (ev.type)
     {
-      case Expose:
-      {
-        // Bring what is dirty up to date, then show the exposed part.
-        OnTimerTick();
-        if (mWindow)
-          PresentArea(IRECT(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
-                            ev.xexpose.y + ev.xexpose.height));
-        break;
-      }
-      case ButtonPress:
-      {
-        const XButtonEvent& b = ev.xbutton;
-        IMouseMod mod = ModFromState(b.state);
-        mod.L = b.button == Button1;
-        mod.R = b.button == Button3;
-        if (b.button == Button4 || b.button == Button5)
-        {
-          OnMouseWheel(b.x, b.y, &mod, b.button == Button4 ? 1 : -1);
-        }
-        else if (b.button == Button1)
-        {
-          const bool dbl = w->mHaveClick && static_cast<Time>(b.time - w->mClickTime) <= kDoubleClickMs &&
-                           std::abs(b.x - w->mClickX) <= kDoubleClickPx &&
-                           std::abs(b.y - w->mClickY) <= kDoubleClickPx;
-          if (dbl)
-          {
-            w->mHaveClick = false;  // a third press starts anew
-            OnMouseDblClick(b.x, b.y, &mod);
-          }
-          else
-          {
-            w->mHaveClick = true;
-            w->mClickTime = b.time;
-            w->mClickX = b.x;
-            w->mClickY = b.y;
-            OnMouseDown(b.x, b.y, &mod);
-          }
-        }
-        else if (b.button == Button3)
-        {
-          w->mHaveClick = false;
-          OnMouseDown(b.x, b.y, &mod);
-        }
-        break;
-      }
-      case ButtonRelease:
-      {
-        const XButtonEvent& b = ev.xbutton;
-        if (b.button != Button1 && b.button != Button3) break;
-        IMouseMod mod = ModFromState(b.state);
-        mod.L = b.button == Button1;
-        mod.R = b.button == Button3;
-        OnMouseUp(b.x, b.y, &mod);
-        break;
-      }
-      case MotionNotify:
-      {
-        // Only the latest position of a burst matters; the movements add up the same.
-        while (XCheckTypedWindowEvent(w->mDisplay, w->mWindow, MotionNotify, &ev))
-        {
-        }
-        IMouseMod mod = ModFromState(ev.xmotion.state);
-        OnMouseDrag(ev.xmotion.x, ev.xmotion.y, &mod);
-        break;
-      }
-      case KeyPress:
-      {
-        char chars[8] = {};
-        KeySym sym = NoSymbol;
-        const int n = XLookupString(&ev.xkey, chars, sizeof(chars) - 1, &sym, nullptr);
-        if (!TextEntryIsOpen()) break;
-        switch (sym)
-        {
-          case XK_Return:
-          case XK_KP_Enter: OnTextEntryKey(kKeyReturn); break;
-          case XK_Escape: OnTextEntryKey(kKeyEscape); break;
-          case XK_BackSpace: OnTextEntryKey(kKeyBackspace); break;
-          case XK_Delete:
-          case XK_KP_Delete: OnTextEntryKey(kKeyDelete); break;
-          case XK_Left:
-          case XK_KP_Left: OnTextEntryKey(kKeyLeft); break;
-          case XK_Right:
-          case XK_KP_Right: OnTextEntryKey(kKeyRight); break;
-          case XK_Home:
-          case XK_KP_Home: OnTextEntryKey(kKeyHome); break;
-          case XK_End:
-          case XK_KP_End: OnTextEntryKey(kKeyEnd); break;
-          default:
-            if (n == 1) OnTextEntryChar(chars[0]);
-            break;
-        }
-        break;
-      }
-      case FocusOut:
-      {
-        // Focus gone elsewhere closes the entry unchanged, as a press elsewhere does.
-        const XFocusChangeEvent& f = ev.xfocus;
-        if ((f.mode == NotifyNormal || f.mode == NotifyWhileGrabbed) && f.detail != NotifyInferior &&
-            f.detail != NotifyPointer)
-        {
-          w->mTookFocus = false;
-          CloseTextEntry(false);
-        }
-        break;
-      }
-      case DestroyNotify:
-        // Gone with the host's window; nothing is left to destroy.
-        if (ev.xdestroywindow.window == w->mWindow) w->mWindow = 0;
-        break;
+      case Expose: Events::OnExpose(*this, ev.xexpose); break;
+      case ButtonPress: Events::OnButtonPress(*this, ev.xbutton); break;
+      case ButtonRelease: Events::OnButtonRelease(*this, ev.xbutton); break;
+      case MotionNotify: Events::OnMotion(*this, ev); break;
+      case KeyPress: Events::OnKeyPress(*this, ev.xkey); break;
+      case FocusOut: Events::OnFocusOut(*this, ev.xfocus); break;
+      case DestroyNotify: Events::OnDestroyed(*this, ev.xdestroywindow); break;
       default: break;
     }
-
-    // The entry wants the keys while it is open.
-    if (mWindow && mWindow->mWindow && TextEntryIsOpen() && !mWindow->mTookFocus)
-    {
-      Window* cur = mWindow;
-      XErrorTrap trap(cur->mDisplay);
-      XGetInputFocus(cur->mDisplay, &cur->mPrevFocus, &cur->mPrevRevert);
-      XSetInputFocus(cur->mDisplay, cur->mWindow, RevertToParent, CurrentTime);
-      cur->mTookFocus = !trap.Failed();
-    }
-    else if (mWindow && mWindow->mTookFocus && !TextEntryIsOpen())
-    {
-      // Back to whoever had it.
-      Window* cur = mWindow;
-      cur->mTookFocus = false;
-      XErrorTrap trap(cur->mDisplay);
-      ::Window focus = 0;
-      int revert = 0;
-      XGetInputFocus(cur->mDisplay, &focus, &revert);
-      if (focus == cur->mWindow && cur->mPrevFocus && cur->mPrevFocus != cur->mWindow)
-        XSetInputFocus(cur->mDisplay, cur->mPrevFocus, cur->mPrevRevert, CurrentTime);
-    }
+    Events::FollowTextEntry(*this);
   }
 }
 
@@ -434,9 +454,7 @@ std::string IGraphicsLinux::GetResourceFolder() const
   std::string folder = IGraphics::GetResourceFolder();
   if (!folder.empty()) return folder;
   // The module folder is not known: ask the loader where this code came from.
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&MakeGraphics), &info) || !info.dli_fname) return std::string();
-  folder = info.dli_fname;
+  folder = ThisModulePath();
   const size_t file = folder.find_last_of('/');
   if (file == std::string::npos) return std::string();
   folder.erase(file);  // ".../Contents/x86_64-linux"

@@ -30,11 +30,6 @@ public:
   // The editor's X11 window id; 0 while closed.
   unsigned long GetWindowID() const;
 
-  // Two presses of the left button count as a double click within this time
-  // (X server milliseconds) and distance (pixels, each direction).
-  static constexpr unsigned long kDoubleClickMs = 400;
-  static constexpr int kDoubleClickPx = 4;
-
 protected:
   void PresentArea(const IRECT& area) override;
   // The base's folder; without a known module folder, the one this code was loaded from.
@@ -42,5 +37,6 @@ protected:
 
 private:
   struct Window;
+  friend struct IGraphicsLinuxEvents;
   Window* mWindow = nullptr;
 };

@@ -6,20 +6,11 @@
 
 #include "iplug/IControl.h"
 #include "iplug/IParam.h"
-#include "iplug/IPlugModule.h"
-#include "iplug/IPlugVST3.h"
 #include "lice/lice.h"
 #include "lice/lice_png.h"
 
 #include <cstring>
 #include <string>
-
-IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int refreshFPS)
-{
-  IGraphicsWin* graphics = new IGraphicsWin(plug, width, height, refreshFPS);
-  graphics->SetHInstance(IPlugGetModuleHandle());
-  return graphics;
-}
 
 namespace
 {
@@ -39,15 +30,6 @@ HINSTANCE ThisModule()
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
   return module;
-}
-
-bool HasPNGExtension(const char* name)
-{
-  const char* dot = name ? std::strrchr(name, '.') : nullptr;
-  if (!dot) return false;
-  const char* ext = dot + 1;
-  return (ext[0] == 'p' || ext[0] == 'P') && (ext[1] == 'n' || ext[1] == 'N') && (ext[2] == 'g' || ext[2] == 'G') &&
-         ext[3] == '\0';
 }
 
 std::wstring Widen(const char* utf8)
@@ -355,164 +337,216 @@ int IGraphicsWin::PopupParamMenu(IParam* param, IRECT* rect)
 
 // ---- Messages ---------------------------------------------------------------------
 
+namespace
+{
+// One message to the editor's window, and what Windows itself would do with it.
+struct Msg
+{
+  HWND hWnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+
+  LRESULT Default() const { return DefWindowProcW(hWnd, msg, wParam, lParam); }
+  int X() const { return GET_X_LPARAM(lParam); }
+  int Y() const { return GET_Y_LPARAM(lParam); }
+  // The buttons and keys of a press or release, the button itself as held.
+  IMouseMod ButtonMod(UINT leftMsg, UINT rightMsg) const
+  {
+    IMouseMod mod = ModFromKeys(wParam);
+    mod.L = msg == leftMsg;
+    mod.R = msg == rightMsg;
+    return mod;
+  }
+};
+}  // namespace
+
+// One handler per message the editor's window takes; each returns the
+// message's result.
+struct IGraphicsWinMessages
+{
+  using Window = IGraphicsWin::Window;
+  // A press, double click or wheel anywhere but on an open entry closes it
+  // unchanged and goes no further: true when it did.
+  static bool EntryTookIt(IGraphicsWin& g, Window& w);
+  static LRESULT OnCreate(IGraphicsWin& g, const Msg& m);
+  static LRESULT OnTimer(IGraphicsWin& g, const Msg& m);
+  static LRESULT OnPaint(IGraphicsWin& g, Window& w, const Msg& m);
+  static LRESULT OnButtonDown(IGraphicsWin& g, Window& w, const Msg& m);
+  static LRESULT OnButtonUp(IGraphicsWin& g, const Msg& m);
+  static LRESULT OnDoubleClick(IGraphicsWin& g, Window& w, const Msg& m);
+  static LRESULT OnMouseMove(IGraphicsWin& g, Window& w, const Msg& m);
+  static LRESULT OnWheel(IGraphicsWin& g, Window& w, const Msg& m);
+  static LRESULT OnEntryColours(Window& w, const Msg& m);
+  static LRESULT OnEntryLostFocus(IGraphicsWin& g, Window& w, const Msg& m);
+  static LRESULT OnDestroy(Window& w, const Msg& m);
+  static LRESULT OnNcDestroy(Window& w, const Msg& m);
+};
+
+bool IGraphicsWinMessages::EntryTookIt(IGraphicsWin& g, Window& w)
+{
+  if (!w.mEdit) return false;
+  g.CloseNativeTextEntry(false);
+  return true;
+}
+
+LRESULT IGraphicsWinMessages::OnCreate(IGraphicsWin& g, const Msg& m)
+{
+  SetTimer(m.hWnd, IGraphicsWin::kTimerID, static_cast<UINT>(1000 / g.FPS()), nullptr);
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnTimer(IGraphicsWin& g, const Msg& m)
+{
+  if (m.wParam != IGraphicsWin::kTimerID) return m.Default();
+  g.OnTimerTick();
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnPaint(IGraphicsWin& g, Window& w, const Msg& m)
+{
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(m.hWnd, &ps);
+  if (dc)
+  {
+    // What is dirty first, shown in full (the paint DC would clip it to the
+    // damage), then the damaged area from the surface.
+    if (!g.OnTimerTick() && g.GetDrawBitmap()->getWidth() != g.Width())
+    {
+      IRECT all(0, 0, g.Width(), g.Height());
+      g.Draw(&all);
+    }
+    w.mPaintDC = dc;
+    g.PresentArea(IRECT(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom));
+    w.mPaintDC = nullptr;
+  }
+  EndPaint(m.hWnd, &ps);
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnButtonDown(IGraphicsWin& g, Window& w, const Msg& m)
+{
+  if (EntryTookIt(g, w)) return 0;
+  SetCapture(m.hWnd);
+  IMouseMod mod = m.ButtonMod(WM_LBUTTONDOWN, WM_RBUTTONDOWN);
+  g.OnMouseDown(m.X(), m.Y(), &mod);
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnButtonUp(IGraphicsWin& g, const Msg& m)
+{
+  if (GetCapture() == m.hWnd) ReleaseCapture();
+  IMouseMod mod = m.ButtonMod(WM_LBUTTONUP, WM_RBUTTONUP);
+  g.OnMouseUp(m.X(), m.Y(), &mod);
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnDoubleClick(IGraphicsWin& g, Window& w, const Msg& m)
+{
+  // Windows tells double clicks itself (CS_DBLCLKS), by its own time and distance.
+  if (EntryTookIt(g, w)) return 0;
+  IMouseMod mod = m.ButtonMod(WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK);
+  g.OnMouseDblClick(m.X(), m.Y(), &mod);
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnMouseMove(IGraphicsWin& g, Window& w, const Msg& m)
+{
+  // Drags only: the button held since a press on the editor, no entry open.
+  if (!w.mEdit && GetCapture() == m.hWnd && (m.wParam & (MK_LBUTTON | MK_RBUTTON)))
+  {
+    IMouseMod mod = ModFromKeys(m.wParam);
+    g.OnMouseDrag(m.X(), m.Y(), &mod);
+  }
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnWheel(IGraphicsWin& g, Window& w, const Msg& m)
+{
+  if (EntryTookIt(g, w)) return 0;
+  POINT at = {m.X(), m.Y()};  // screen coordinates for this message
+  ScreenToClient(m.hWnd, &at);
+  IMouseMod mod = ModFromKeys(GET_KEYSTATE_WPARAM(m.wParam));
+  const int steps = GET_WHEEL_DELTA_WPARAM(m.wParam) / WHEEL_DELTA;
+  g.OnMouseWheel(at.x, at.y, &mod, steps);
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnEntryColours(Window& w, const Msg& m)
+{
+  if (!w.mEdit || reinterpret_cast<HWND>(m.lParam) != w.mEdit) return m.Default();
+  HDC dc = reinterpret_cast<HDC>(m.wParam);
+  SetTextColor(dc, w.mEditFG);
+  SetBkColor(dc, w.mEditBG);
+  return reinterpret_cast<LRESULT>(w.mEditBrush);
+}
+
+LRESULT IGraphicsWinMessages::OnEntryLostFocus(IGraphicsWin& g, Window& w, const Msg& m)
+{
+  if (w.mEdit && static_cast<unsigned>(m.wParam) == w.mEditSerial) g.CloseNativeTextEntry(false);
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnDestroy(Window& w, const Msg& m)
+{
+  KillTimer(m.hWnd, IGraphicsWin::kTimerID);
+  if (w.mEdit)
+  {
+    // Gone with the host's window: the entry goes unapplied.
+    SetWindowLongPtrW(w.mEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w.mEditDefProc));
+    w.mEdit = nullptr;
+    w.mEditControl = nullptr;
+    w.mEditParam = nullptr;
+    if (w.mEditFont) DeleteObject(w.mEditFont);
+    if (w.mEditBrush) DeleteObject(w.mEditBrush);
+    w.mEditFont = nullptr;
+    w.mEditBrush = nullptr;
+  }
+  return 0;
+}
+
+LRESULT IGraphicsWinMessages::OnNcDestroy(Window& w, const Msg& m)
+{
+  SetWindowLongPtrW(m.hWnd, GWLP_USERDATA, 0);
+  w.mWnd = nullptr;
+  return m.Default();
+}
+
 LRESULT CALLBACK IGraphicsWinProcs::WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+  const Msg m = {hWnd, msg, wParam, lParam};
   if (msg == WM_NCCREATE)
   {
     const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    return DefWindowProcW(hWnd, msg, wParam, lParam);
+    return m.Default();
   }
   IGraphicsWin* g = reinterpret_cast<IGraphicsWin*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   IGraphicsWin::Window* w = g ? g->mWindow : nullptr;
-  if (!g || !w || (w->mWnd && w->mWnd != hWnd)) return DefWindowProcW(hWnd, msg, wParam, lParam);
+  if (!g || !w || (w->mWnd && w->mWnd != hWnd)) return m.Default();
 
-  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  using Messages = IGraphicsWinMessages;
   switch (msg)
   {
-    case WM_CREATE:
-      SetTimer(hWnd, IGraphicsWin::kTimerID, static_cast<UINT>(1000 / g->FPS()), nullptr);
-      return 0;
-
-    case WM_TIMER:
-      if (wParam == IGraphicsWin::kTimerID)
-      {
-        g->OnTimerTick();
-        return 0;
-      }
-      break;
-
-    case WM_ERASEBKGND: return 1;
-
-    case WM_PAINT:
-    {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hWnd, &ps);
-      if (dc)
-      {
-        // What is dirty first, shown in full (the paint DC would clip it to the
-        // damage), then the damaged area from the surface.
-        if (!g->OnTimerTick() && g->GetDrawBitmap()->getWidth() != g->Width())
-        {
-          IRECT all(0, 0, g->Width(), g->Height());
-          g->Draw(&all);
-        }
-        w->mPaintDC = dc;
-        g->PresentArea(IRECT(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom));
-        w->mPaintDC = nullptr;
-      }
-      EndPaint(hWnd, &ps);
-      return 0;
-    }
-
+    case WM_CREATE: return Messages::OnCreate(*g, m);
+    case WM_TIMER: return Messages::OnTimer(*g, m);
+    case WM_ERASEBKGND: return 1;  // the surface covers every pixel
+    case WM_PAINT: return Messages::OnPaint(*g, *w, m);
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    {
-      // A press anywhere but on the entry closes it unchanged and goes no further.
-      if (w->mEdit)
-      {
-        g->CloseNativeTextEntry(false);
-        return 0;
-      }
-      SetCapture(hWnd);
-      IMouseMod mod = ModFromKeys(wParam);
-      mod.L = msg == WM_LBUTTONDOWN;
-      mod.R = msg == WM_RBUTTONDOWN;
-      g->OnMouseDown(x, y, &mod);
-      return 0;
-    }
-
+    case WM_RBUTTONDOWN: return Messages::OnButtonDown(*g, *w, m);
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    {
-      if (GetCapture() == hWnd) ReleaseCapture();
-      IMouseMod mod = ModFromKeys(wParam);
-      mod.L = msg == WM_LBUTTONUP;
-      mod.R = msg == WM_RBUTTONUP;
-      g->OnMouseUp(x, y, &mod);
-      return 0;
-    }
-
+    case WM_RBUTTONUP: return Messages::OnButtonUp(*g, m);
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-    {
-      if (w->mEdit)
-      {
-        g->CloseNativeTextEntry(false);
-        return 0;
-      }
-      IMouseMod mod = ModFromKeys(wParam);
-      mod.L = msg == WM_LBUTTONDBLCLK;
-      mod.R = msg == WM_RBUTTONDBLCLK;
-      g->OnMouseDblClick(x, y, &mod);
-      return 0;
-    }
-
-    case WM_MOUSEMOVE:
-      // Drags only: the button held since a press on the editor, no entry open.
-      if (!w->mEdit && GetCapture() == hWnd && (wParam & (MK_LBUTTON | MK_RBUTTON)))
-      {
-        IMouseMod mod = ModFromKeys(wParam);
-        g->OnMouseDrag(x, y, &mod);
-      }
-      return 0;
-
-    case WM_CAPTURECHANGED:
-      return 0;
-
-    case WM_MOUSEWHEEL:
-    {
-      if (w->mEdit)
-      {
-        g->CloseNativeTextEntry(false);
-        return 0;
-      }
-      POINT at = {x, y};  // screen coordinates for this message
-      ScreenToClient(hWnd, &at);
-      IMouseMod mod = ModFromKeys(GET_KEYSTATE_WPARAM(wParam));
-      const int steps = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-      g->OnMouseWheel(at.x, at.y, &mod, steps);
-      return 0;
-    }
-
-    case WM_CTLCOLOREDIT:
-      if (w->mEdit && reinterpret_cast<HWND>(lParam) == w->mEdit)
-      {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, w->mEditFG);
-        SetBkColor(dc, w->mEditBG);
-        return reinterpret_cast<LRESULT>(w->mEditBrush);
-      }
-      break;
-
-    case kMsgEntryLostFocus:
-      if (w->mEdit && static_cast<unsigned>(wParam) == w->mEditSerial) g->CloseNativeTextEntry(false);
-      return 0;
-
-    case WM_DESTROY:
-      KillTimer(hWnd, IGraphicsWin::kTimerID);
-      if (w->mEdit)
-      {
-        // Gone with the host's window: the entry goes unapplied.
-        SetWindowLongPtrW(w->mEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->mEditDefProc));
-        w->mEdit = nullptr;
-        w->mEditControl = nullptr;
-        w->mEditParam = nullptr;
-        if (w->mEditFont) DeleteObject(w->mEditFont);
-        if (w->mEditBrush) DeleteObject(w->mEditBrush);
-        w->mEditFont = nullptr;
-        w->mEditBrush = nullptr;
-      }
-      return 0;
-
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
-      w->mWnd = nullptr;
-      break;
-
-    default: break;
+    case WM_RBUTTONDBLCLK: return Messages::OnDoubleClick(*g, *w, m);
+    case WM_MOUSEMOVE: return Messages::OnMouseMove(*g, *w, m);
+    case WM_CAPTURECHANGED: return 0;
+    case WM_MOUSEWHEEL: return Messages::OnWheel(*g, *w, m);
+    case WM_CTLCOLOREDIT: return Messages::OnEntryColours(*w, m);
+    case kMsgEntryLostFocus: return Messages::OnEntryLostFocus(*g, *w, m);
+    case WM_DESTROY: return Messages::OnDestroy(*w, m);
+    case WM_NCDESTROY: return Messages::OnNcDestroy(*w, m);
+    default: return m.Default();
   }
-  return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK IGraphicsWinProcs::EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)

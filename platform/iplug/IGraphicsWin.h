@@ -60,6 +60,7 @@ protected:
 private:
   struct Window;
   friend struct IGraphicsWinProcs;
+  friend struct IGraphicsWinMessages;
 
   // Closes the value entry; with apply, its text is then applied.
   void CloseNativeTextEntry(bool apply);

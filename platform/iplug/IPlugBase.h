@@ -9,6 +9,34 @@
 // came with audio blocks are atomics, read on the main thread without it.
 // Nothing of the editor is touched from the audio thread: its controls learn
 // of block-borne values from its own timer (ShowAudioBlockChanges).
+//
+// An adapter for a plug-in format (IPlugVST3 is the one there is) derives
+// from this class and calls, in the host's order:
+// - Constructor: this one with its own EAPI code, then its default bus labels
+//   (the plug-in's constructor comes after and may rename them). It also
+//   defines the format's MakeGraphics (IPlugVST3Graphics.cpp).
+// - Host initialise: buses from NInChannels/NOutChannels and the bus labels,
+//   host parameters from GetParam(i) and NPresets().
+// - Set-up, audio stopped: SetBlockSize (false: no memory), SetSampleRate,
+//   SetHostBypassed(false), then Reset(). Activation: OnActivate.
+// - Each block, audio thread, mMutex held for all of it: in slices of at most
+//   GetBlockSize() frames, Set{In,Out}putChannelConnections(0, all, false),
+//   then connections and Attach{In,Out}putBuffers for what the host gives,
+//   then ProcessBuffers, or PassThroughBuffers while IsHostBypassed(). Values
+//   that come with the block go first, through SetParameterFromAudioBlock. Before
+//   any set-up (GetBlockSize() == 0) the host gets silence, no ProcessBuffers.
+// - A host parameter change: IParam::SetNormalized, the editor's
+//   SetParameterFromPlug(idx, value, true), OnParamChange(idx), then
+//   OnParamChangeUI(idx).
+// - State, under mMutex: SerializeState into a chunk for the host; to restore,
+//   a chunk of that size filled from the host, UnserializeState (it calls
+//   OnParamChange for every parameter), then RedrawParamControls.
+// - The edit road: override Begin/End/InformHostOfParamChange and
+//   PopupHostContextMenuForParam to tell the host; the editor calls them.
+// - The editor view: on attach GetGUI()->OpenWindow(parent), then OnGUIOpen;
+//   on removal OnGUIClose, then CloseWindow. A host that runs the window from
+//   its own loop watches GetEventFD(), calls HandlePendingEvents() when it
+//   turns readable and OnTimerTick() 30 times a second.
 
 #include "iplug/IParam.h"
 #include "iplug/IPlugStructs.h"

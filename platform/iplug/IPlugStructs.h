@@ -9,9 +9,9 @@ struct IPlugInstanceInfo
 {
 };
 
+// The plug-in format of an adapter; a new adapter adds its code.
 enum EAPI
 {
-  kAPIVST2 = 0,
   kAPIVST3 = 1,
 };
 

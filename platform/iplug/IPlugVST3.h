@@ -136,3 +136,8 @@ private:
   Steinberg::Vst::ProcessContext mProcessContext;
   char mHostName[129] = "";
 };
+
+// [main thread] The editor object of this platform (IGraphicsLinux,
+// IGraphicsWin) for plug; the caller owns it until it is attached. A refresh
+// rate of 0 means 30.
+IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int refreshFPS);

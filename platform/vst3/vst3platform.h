@@ -191,7 +191,8 @@ extern "C"
   TV_VST3_EXPORT bool InitDll();
   TV_VST3_EXPORT bool ExitDll();
 #elif defined(__APPLE__)
-  // bundleEntry / bundleExit take CoreFoundation types; the macOS module declares them.
+  // No macOS module is built; its bundleEntry / bundleExit would take
+  // CoreFoundation types, so such a module would declare them itself.
 #else
   TV_VST3_EXPORT bool ModuleEntry(void* sharedLibraryHandle);
   TV_VST3_EXPORT bool ModuleExit();
