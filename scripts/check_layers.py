@@ -12,8 +12,9 @@ Tests and benchmarks: tests/<layer>/ may include what that layer may, and the
 layer itself; tests/x11 and bench/ drive the whole plug-in (as crossover).
 Host-level tests (tests/host, tests/windows, tests/juce) reach the module
 through its exports only, so they include nothing of ours beyond the VST 3
-layer; tests/common, which they share, likewise. Every test may include its
-own folder and tests/common.
+layer; tests/common, which they share, likewise. Tests that drive the whole
+plug-in may use the host tests' fakes. Every test may include its own folder
+and tests/common.
 
     scripts/check_layers.py [SOURCE_ROOT]
 """
@@ -80,6 +81,8 @@ def allowed(kind, name):
     else:
         layers = below(acts) if acts in ARROWS else set()
         tests = set(layers)  # the helpers of the layers' own tests
+        if acts == "crossover":
+            tests.add("host")  # the host's fakes include only the VST 3 layer
     return layers, tests | {name, "common"}
 
 
