@@ -5,6 +5,7 @@
 #include "crossover/TalvorVeskar.h"
 #include "iplug/IPlugModule.h"
 #include "vst3/vst3factory.h"
+#include "wdl/fpstate.h"
 #include "wdl/mutex.h"
 
 #include <new>
@@ -45,6 +46,7 @@ IPlugVST3* MakePlug()
 {
   static WDL_Mutex sMutex;
   WDL_MutexLock lock(&sMutex);
+  WDL_FPStateGuard fpState;  // the constructor designs the filters
   try
   {
     return new TalvorVeskar(IPlugInstanceInfo());

@@ -6,6 +6,10 @@
 // lock for the whole block. Every other call comes from the host's main thread;
 // setupProcessing, setBusArrangements, initialize and terminate come only while
 // the host keeps process() away.
+//
+// Every call that computes (process, parameters, conversions, state, set-up)
+// holds a WDL_FPStateGuard first: the host's floating-point state never reaches
+// the results.
 
 #include "iplug/IPlugBase.h"
 #include "vst3/singlecomponenteffect.h"
