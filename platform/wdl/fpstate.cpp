@@ -5,13 +5,12 @@
 
 namespace
 {
-// x87: every exception masked, round to nearest; 53-bit precision on Windows,
-// as its runtime starts every program, 64-bit elsewhere, as System V does.
-#ifdef _WIN32
-constexpr unsigned short kX87Control = 0x027F;
-#else
+// x87: every exception masked, round to nearest, 64-bit precision: what the
+// MinGW runtime and System V start a program with, and the precision MinGW's
+// x87 exp and pow are written for (at 53 bits their long double steps round
+// early, and a typed 151 Hz no longer reads back as exactly 151). Programs
+// built with MSVC start at 53 bits.
 constexpr unsigned short kX87Control = 0x037F;
-#endif
 // SSE: every exception masked, round to nearest, denormals kept (no FTZ, no
 // DAZ). A host that flushes gets the same bits as one that does not; the
 // filters' offsets keep their own states out of the denormals.

@@ -6,7 +6,7 @@
 // conversions follow the rounding mode. One session (set-up, filter designs,
 // glides, parameter steps, conversions, a save and a restore) runs through the
 // module's exports under each state in the table and must give the bits it
-// gives under the platform's default, and every call must hand the host's
+// gives under the default, and every call must hand the host's
 // state back untouched. x86 only: elsewhere there is no such state to set.
 
 #include "HostObjects.h"
@@ -39,24 +39,19 @@ struct HostState
   uint16_t x87Control;
   uint32_t mxcsr;
 };
-// What the platform starts a program with: 53-bit x87 precision on Windows,
-// 64-bit on Linux; SSE rounding to nearest, no flushing, everything masked.
-#ifdef _WIN32
-constexpr HostState kPlatformDefault = {"the platform's default", 0x027F, 0x1F80};
-#else
-constexpr HostState kPlatformDefault = {"the platform's default", 0x037F, 0x1F80};
-#endif
+// What MinGW's runtime and Linux start a program with: 64-bit x87 precision,
+// rounding to nearest, no flushing, everything masked.
+constexpr HostState kDefault = {"the default", 0x037F, 0x1F80};
 constexpr HostState kHostStates[] = {
-  {"x87 at 64-bit precision", 0x037F, 0x1F80},
-  {"x87 at 53-bit precision", 0x027F, 0x1F80},
+  {"x87 at 53-bit precision (programs built with MSVC)", 0x027F, 0x1F80},
   {"x87 at 24-bit precision", 0x007F, 0x1F80},
-  {"x87 rounding toward zero", 0x0E7F, 0x1F80},
-  {"x87 rounding up", 0x0A7F, 0x1F80},
-  {"SSE rounding toward zero", 0x027F, 0x7F80},
-  {"SSE rounding down", 0x027F, 0x3F80},
-  {"SSE rounding up", 0x027F, 0x5F80},
-  {"SSE flushing denormals (FTZ and DAZ)", 0x027F, 0x9FC0},
-  {"x87 at 64-bit precision, SSE toward zero, SSE flags raised", 0x037F, 0x7FBF},
+  {"x87 rounding toward zero", 0x0F7F, 0x1F80},
+  {"x87 rounding up", 0x0B7F, 0x1F80},
+  {"SSE rounding toward zero", 0x037F, 0x7F80},
+  {"SSE rounding down", 0x037F, 0x3F80},
+  {"SSE rounding up", 0x037F, 0x5F80},
+  {"SSE flushing denormals (FTZ and DAZ)", 0x037F, 0x9FC0},
+  {"x87 at 53-bit precision, SSE toward zero, SSE flags raised", 0x027F, 0x7FBF},
 };
 
 struct FpWords
@@ -289,7 +284,7 @@ template <class Instance, class Sample>
 void ExpectSameBitsUnderEveryHostState()
 {
   const Script<Sample> script;
-  const Transcript expected = Session<Instance>(kPlatformDefault, script);
+  const Transcript expected = Session<Instance>(kDefault, script);
   ASSERT_FALSE(expected.records.empty());
   EXPECT_TRUE(expected.leaks.empty()) << expected.leaks.front();
   for (const HostState& state : kHostStates)
