@@ -266,11 +266,16 @@ Transcript Session(const HostState& state, const Script<Sample>& script)
   for (; b < 12; ++b) RunBlock(inst, t, script.input[b], b);
 
   Conversions(inst, t);
-  MemoryStream saved;
+  // Both interfaces' state calls, whatever each of them carries.
+  MemoryStream saved, componentSaved;
   call("getState", [&] { return inst.controller->getState(&saved); });
   t.Add("saved bytes", {}, std::string(saved.data.begin(), saved.data.end()));
-  MemoryStream restore(script.restoreBytes);
+  call("component getState", [&] { return inst.component->getState(&componentSaved); });
+  t.Add("component's saved bytes", {}, std::string(componentSaved.data.begin(), componentSaved.data.end()));
+  MemoryStream restore(script.restoreBytes), componentRestore(script.restoreBytes), handed(script.restoreBytes);
   call("setState", [&] { return inst.controller->setState(&restore); });
+  call("component setState", [&] { return inst.component->setState(&componentRestore); });
+  call("setComponentState", [&] { return inst.controller->setComponentState(&handed); });
   for (; b < Script<Sample>::kBlocks; ++b) RunBlock(inst, t, script.input[b], b);
   Conversions(inst, t);
 
