@@ -1,8 +1,10 @@
 #pragma once
 // The floating-point state the plug-in computes in, whatever its host left.
-// A host may call with the x87 unit at 64-bit precision or with SSE rounding
-// toward zero or flushing denormals; exp, pow and complex division (x87 code
-// in MinGW's libraries) and every SSE operation would then round differently.
+// A host may call with the x87 unit at 53-bit precision (as every program
+// built with MSVC starts) or with SSE rounding toward zero or flushing
+// denormals; exp, pow and complex division (x87 code in MinGW's libraries),
+// the C library's number formatting and every SSE operation would then round
+// differently.
 // Each call from the host that computes holds one of these: it sets the
 // build's default state for the call and gives the host back its own, flags
 // included, on the way out. Nested guards are fine. Elsewhere than x86 there
