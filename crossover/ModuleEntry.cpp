@@ -6,6 +6,7 @@
 #include "crossover/TalvorVeskarIds.h"
 #include "iplug/IPlugModule.h"
 #include "vst3/vst3factory.h"
+#include "wdl/fpstate.h"
 #include "wdl/mutex.h"
 
 #include <new>
@@ -42,6 +43,7 @@ IPlugVST3* MakePlug()
 {
   static WDL_Mutex sMutex;
   WDL_MutexLock lock(&sMutex);
+  WDL_FPStateGuard fpState;  // the constructor designs the filters
   try
   {
     return new TalvorVeskar(IPlugInstanceInfo());

@@ -1,6 +1,7 @@
 #include "iplug/IPlugBase.h"
 
 #include "iplug/IGraphics.h"
+#include "wdl/fpstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,7 @@ void IPlugBase::PopupHostContextMenuForParam(int, int, int) {}
 
 void IPlugBase::SetParameterFromGUI(int paramIdx, double normalizedValue)
 {
+  WDL_FPStateGuard fpState;  // an edit comes straight from the host's window code
   WDL_MutexLock lock(&mMutex);
   IParam* param = GetParam(paramIdx);
   if (!param) return;

@@ -3,6 +3,7 @@
 #include "iplug/IGraphics.h"
 #include "iplug/IPlugVST3View.h"
 #include "vst3/vst3strings.h"
+#include "wdl/fpstate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -119,6 +120,7 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
 
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 {
+  WDL_FPStateGuard fpState;
   tresult result = SingleComponentEffect::initialize(context);
   if (context)
   {
@@ -216,6 +218,7 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
   // No word to the host here: nothing changed behind its back, and a host that
   // activates from its process thread would re-read the values and drop its own edits.
+  WDL_FPStateGuard fpState;
   OnActivate(state != 0);
   return kResultOk;
 }
@@ -240,6 +243,7 @@ tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize)
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
+  WDL_FPStateGuard fpState;
   if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
   if (!(setup.sampleRate >= 0.0) || std::isinf(setup.sampleRate) || setup.maxSamplesPerBlock < 0)
     return kInvalidArgument;
@@ -308,6 +312,7 @@ void IPlugVST3::ProcessSlice(ProcessData& data, int offset, int nFrames)
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
+  WDL_FPStateGuard fpState;
   WDL_MutexLock lock(&mMutex);
   ApplyBlockParameterChanges(data);
   if (data.processContext) mProcessContext = *data.processContext;
@@ -384,6 +389,7 @@ IParam* IPlugVST3::PlugParam(ParamID id) const
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
+  WDL_FPStateGuard fpState;
   if (std::isnan(value)) return kInvalidArgument;
   value = Clamp01(value);
   if (id == kBypassParam)
@@ -403,6 +409,7 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 {
+  WDL_FPStateGuard fpState;
   if (id == kBypassParam) return IsHostBypassed() ? 1.0 : 0.0;
   const IParam* param = PlugParam(id);
   return param ? param->GetNormalized() : 0.0;
@@ -410,6 +417,7 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue value)
 {
+  WDL_FPStateGuard fpState;
   if (id == kBypassParam) return ToggleIndex(value);
   const IParam* param = PlugParam(id);
   if (!param) return value;
@@ -423,12 +431,14 @@ ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue v
 
 ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plain)
 {
+  WDL_FPStateGuard fpState;
   const IParam* param = id == kBypassParam ? nullptr : PlugParam(id);
   return param ? param->GetNormalized(plain) : plain;
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value, String128 string)
 {
+  WDL_FPStateGuard fpState;
   if (!string || std::isnan(value)) return kInvalidArgument;
   value = Clamp01(value);
   char text[IParam::kMaxTextLen];
@@ -449,6 +459,7 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value
 
 tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& value)
 {
+  WDL_FPStateGuard fpState;
   if (!string) return kInvalidArgument;
   char text[129];
   copyUtf16ToUtf8(text, sizeof(text), string, 128);
@@ -491,6 +502,7 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 
 tresult IPlugVST3::getEditorState(IBStream* state)
 {
+  WDL_FPStateGuard fpState;
   if (!state) return kInvalidArgument;
   WDL_MutexLock lock(&mMutex);
   ByteChunk chunk;
@@ -503,6 +515,7 @@ tresult IPlugVST3::getEditorState(IBStream* state)
 
 tresult IPlugVST3::setEditorState(IBStream* state)
 {
+  WDL_FPStateGuard fpState;
   if (!state) return kInvalidArgument;
   tresult result = kResultOk;
   {

@@ -9,6 +9,10 @@
 // terminate come only while the host keeps process() away. The host hears
 // restartComponent(kParamValuesChanged) only from main-thread calls that change
 // values without its own edits: a restore (setState) and a new component handler.
+//
+// Every call that computes (process, parameters, conversions, state, set-up)
+// holds a WDL_FPStateGuard first: the host's floating-point state never reaches
+// the results.
 
 #include "iplug/IPlugBase.h"
 #include "vst3/singlecomponenteffect.h"
