@@ -120,6 +120,7 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 {
   tresult result = SingleComponentEffect::initialize(context);
+  if (result != kResultOk) return result;
   if (context)
   {
     IHostApplication* app = nullptr;
@@ -130,7 +131,6 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
       app->release();
     }
   }
-  if (result != kResultOk) return result;
   try
   {
     DeclareBuses();

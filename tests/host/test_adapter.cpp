@@ -63,6 +63,64 @@ TEST(AdapterLifecycle, InitializeOnceReadsTheHostNameAndTerminateLetsGo)
   inst.component->terminate();
 }
 
+// A second initialize before terminate is refused and leaves everything as the first one made it,
+// whether either call came with a host context or not; after terminate it works again.
+TEST(AdapterLifecycle, ASecondInitializeChangesNothing)
+{
+  struct Case
+  {
+    const char* what;
+    bool firstWithContext, secondWithContext;
+  } cases[] = {
+    {"context, then context", true, true},
+    {"context, then none", true, false},
+    {"none, then context", false, true},
+    {"none, then none", false, false},
+  };
+  auto expectDeclaredOnce = [](Instance& inst) {
+    EXPECT_EQ(inst.component->getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(inst.component->getBusCount(kAudio, kOutput), 4);
+    ASSERT_EQ(inst.controller->getParameterCount(), 17);
+    std::vector<ParamID> ids;
+    for (int32 i = 0; i < 17; ++i)
+    {
+      ParameterInfo info;
+      ASSERT_EQ(inst.controller->getParameterInfo(i, info), kResultOk);
+      ids.push_back(info.id);
+    }
+    std::vector<ParamID> expected = {kPresetId, kBypassId};
+    for (ParamID id = 0; id < 15; ++id) expected.push_back(id);
+    EXPECT_EQ(ids, expected);
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Instance inst;
+    host::HostApplication second;
+    ASSERT_EQ(inst.component->initialize(c.firstWithContext ? &inst.app : nullptr), kResultOk);
+    ASSERT_EQ(inst.controller->setParamNormalized(0, 0.3), kResultOk);
+    const int namesAsked = inst.app.nameAsked;
+    const uint32 firstRefs = inst.app.refs.load();
+
+    EXPECT_EQ(inst.component->initialize(c.secondWithContext ? &second : nullptr), kResultFalse);
+    EXPECT_EQ(inst.controller->initialize(c.secondWithContext ? &second : nullptr), kResultFalse);
+    expectDeclaredOnce(inst);
+    EXPECT_EQ(second.nameAsked, 0);
+    EXPECT_EQ(second.refs.load(), 1u);
+    EXPECT_EQ(inst.app.nameAsked, namesAsked);
+    EXPECT_EQ(inst.app.refs.load(), firstRefs);
+    EXPECT_EQ(inst.controller->getParamNormalized(0), 0.3);
+
+    ASSERT_EQ(inst.component->terminate(), kResultOk);
+    EXPECT_EQ(inst.app.refs.load(), 1u);
+    EXPECT_EQ(inst.component->initialize(c.secondWithContext ? &second : nullptr), kResultOk);
+    expectDeclaredOnce(inst);
+    EXPECT_EQ(second.nameAsked, c.secondWithContext ? 1 : 0);
+    inst.component->terminate();
+    EXPECT_EQ(second.refs.load(), 1u);
+  }
+}
+
 TEST(AdapterParameters, TheSeventeenInHostOrder)
 {
   Instance inst;
