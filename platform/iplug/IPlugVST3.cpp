@@ -14,7 +14,8 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+// Not a number counts as 0, so nothing that is not one reaches a host as a normalised value.
+double Clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
 
 // Entry index of a two-entry list for a normalised value.
 int ToggleIndex(double normalized)
@@ -379,6 +380,7 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue value)
 {
   if (id == kBypassParam) return ToggleIndex(value);
+  if (id == kPresetParam) return Clamp01(value) * PresetSteps();
   const IParam* param = PlugParam(id);
   if (!param) return value;
   switch (param->Type())
@@ -391,8 +393,28 @@ ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue v
 
 ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plain)
 {
-  const IParam* param = id == kBypassParam ? nullptr : PlugParam(id);
-  return param ? param->GetNormalized(plain) : plain;
+  // A plain value that is not a number has no nearest value: it gives the default.
+  if (std::isnan(plain))
+  {
+    const Parameter* declared = getParameterObject(id);
+    return declared ? declared->getInfo().defaultNormalizedValue : 0.0;
+  }
+  if (id == kBypassParam) return Clamp01(plain);  // the entry index, like the plug-in's own switches
+  if (id == kPresetParam) return PresetNormalized(plain);
+  const IParam* param = PlugParam(id);
+  return param ? param->GetNormalized(plain) : Clamp01(plain);
+}
+
+double IPlugVST3::PresetSteps() const
+{
+  const Parameter* preset = getParameterObject(kPresetParam);
+  return preset ? preset->getInfo().stepCount : 0.0;
+}
+
+double IPlugVST3::PresetNormalized(double plain) const
+{
+  const double steps = PresetSteps();
+  return steps > 0.0 ? Clamp01(plain / steps) : 0.0;
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value, String128 string)
@@ -433,7 +455,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
   if (id == kPresetParam)
   {
     if (!FirstNumber(text, &number)) return kResultFalse;
-    value = number;
+    value = PresetNormalized(number);
     return kResultOk;
   }
   if (!param) return kResultFalse;

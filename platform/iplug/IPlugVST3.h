@@ -50,6 +50,9 @@ public:
   Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
 
   // ---- IEditController -----------------------------------------------------
+  // Every normalised value these give a host lies within 0..1, for every id: values beyond a range
+  // take its nearest end (infinities included), a plain value that is not a number gives the
+  // parameter's default, and a normalised one that is not a number counts as 0.
   Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value,
                                                       Steinberg::Vst::String128 string) override;
   Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::TChar* string,
@@ -115,6 +118,9 @@ private:
   void DeclareBuses();
   void RegisterParameters();
   IParam* PlugParam(Steinberg::Vst::ParamID id) const;
+  // "Preset" as registered: plain values 0 to its step count, normalised by that count.
+  double PresetSteps() const;
+  double PresetNormalized(double plain) const;
   // Asks the host to read every parameter value again.
   void TellHostValuesChanged();
   // Connects the host's buffers for frames [offset, offset + nFrames) of the block.

@@ -3,6 +3,7 @@
 #include "Instance.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Steinberg;
@@ -293,7 +294,7 @@ TEST(AdapterParameters, HostSideParametersAndUnknownIds)
   EXPECT_EQ(ec->normalizedParamToPlain(kPresetId, 0.25), 0.25);
   toString128(s, "x 3");
   EXPECT_EQ(ec->getParamValueByString(kPresetId, s, n), kResultOk);
-  EXPECT_EQ(n, 3.0);  // unclamped
+  EXPECT_EQ(n, 1.0);  // the top of its one step
 
   for (ParamID id : {15u, 16u, 0xFFFFFFFFu, 0x12345678u})
   {
@@ -304,6 +305,90 @@ TEST(AdapterParameters, HostSideParametersAndUnknownIds)
     EXPECT_EQ(ec->plainParamToNormalized(id, 0.5), 0.5);
     toString128(s, "1");
     EXPECT_EQ(ec->getParamValueByString(id, s, n), kResultFalse);
+  }
+  inst.component->terminate();
+}
+
+// Plain values and texts from the host, in range or not, numbers or not: what comes back as a
+// normalised value is always within 0..1, and for the host-side parameters it follows their
+// declared ranges ("Preset": 0 to its step count, "Bypass": the entry index 0 or 1).
+TEST(AdapterParameters, EveryIdConvertsIntoTheNormalisedRange)
+{
+  Instance inst;
+  ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
+  IEditController* ec = inst.controller;
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  auto clamp01 = [](double v) { return v < 0 ? 0.0 : v > 1 ? 1.0 : v; };
+  auto linear = [=](double lo, double hi) {
+    return [=](double p) { return clamp01((p - lo) / (hi - lo)); };
+  };
+  struct Row
+  {
+    const char* what;
+    ParamID id;
+    std::function<double(double)> normalised;  // the mathematics of the declared range
+    double forNaN;  // the declared default
+  };
+  const Row rows[] = {
+    {"Preset", kPresetId, linear(0, 1), 0},
+    {"host Bypass", kBypassId, linear(0, 1), 0},
+    {"Gain Low", 0, linear(-60, 20), 0.75},
+    {"Low On", 3, linear(0, 1), 1},
+    {"Low Out", 6, linear(0, 3), 0},
+    {"Low Freq", 11, [=](double p) { return std::pow(linear(50, 5000)(p), 1 / 3.5); }, std::pow(200.0 / 4950, 1 / 3.5)},
+    {"an id without a parameter", 0x12345678, linear(0, 1), 0},
+  };
+  const double plains[] = {-100000, -6, -1, 0, 0.25, 0.5, 1, 2, 22, 250, 1e308, -1e308, inf, -inf, nan};
+  for (const Row& row : rows)
+    for (double plain : plains)
+    {
+      SCOPED_TRACE(std::string(row.what) + " from plain " + std::to_string(plain));
+      const double n = ec->plainParamToNormalized(row.id, plain);
+      ASSERT_TRUE(n >= 0.0 && n <= 1.0) << n;
+      EXPECT_NEAR(n, std::isnan(plain) ? row.forNaN : row.normalised(plain), 1e-12);
+    }
+
+  // Typed numbers: the host-side "Bypass" takes only its entries, "Preset" and the plug-in's ranges clamp.
+  const std::string manyDigits(400, '9');  // beyond a double
+  struct Typed
+  {
+    ParamID id;
+    std::string text;
+    tresult result;
+    double normalised;
+  } typed[] = {
+    {kPresetId, "22", kResultOk, 1},         {kPresetId, "-6", kResultOk, 0},
+    {kPresetId, "0", kResultOk, 0},          {kPresetId, "1", kResultOk, 1},
+    {kPresetId, "0.5", kResultOk, 0.5},      {kPresetId, manyDigits, kResultOk, 1},
+    {kPresetId, "-" + manyDigits, kResultOk, 0}, {kPresetId, "nan", kResultFalse, 0},
+    {kPresetId, "inf", kResultFalse, 0},     {kBypassId, "1", kResultFalse, 0},
+    {kBypassId, "on", kResultOk, 1},         {kBypassId, "nan", kResultFalse, 0},
+    {0, "22", kResultOk, 1},                 {0, "-6", kResultOk, 54.0 / 80},
+    {0, manyDigits, kResultOk, 1},           {0, "-" + manyDigits, kResultOk, 0},
+    {0, "inf", kResultFalse, 0},             {11, "-" + manyDigits, kResultOk, 0},
+    {11, manyDigits, kResultOk, 1},          {6, "22", kResultFalse, 0},
+  };
+  for (const Typed& t : typed)
+  {
+    SCOPED_TRACE(std::to_string(t.id) + " from text " + t.text.substr(0, 12));
+    String128 s = {};
+    toString128(s, t.text.c_str());
+    double n = -1;
+    ASSERT_EQ(ec->getParamValueByString(t.id, s, n), t.result);
+    if (t.result == kResultOk)
+    {
+      EXPECT_NEAR(n, t.normalised, 1e-12);
+    }
+  }
+
+  // Normalised values that are not numbers count as 0 on the way to plain values.
+  for (const Row& row : rows)
+  {
+    if (row.id == 0x12345678) continue;  // no range to map onto
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(ec->normalizedParamToPlain(row.id, nan), ec->normalizedParamToPlain(row.id, 0.0));
+    EXPECT_EQ(ec->normalizedParamToPlain(row.id, inf), ec->normalizedParamToPlain(row.id, 1.0));
+    EXPECT_EQ(ec->normalizedParamToPlain(row.id, -inf), ec->normalizedParamToPlain(row.id, 0.0));
   }
   inst.component->terminate();
 }
