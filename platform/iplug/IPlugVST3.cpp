@@ -65,6 +65,41 @@ bool WholeNumber(const char* text, int* value)
 
 bool IsList(const IParam* p) { return p->Type() == IParam::kTypeBool || p->Type() == IParam::kTypeEnum; }
 
+// The normalised value for a typed number of a range parameter, chosen so that its text reads
+// back as the number's own text. The display truncates (or rounds to its precision) what the
+// shape's power gives, so the plain normalisation of "2603" Hz may show "2602"; then the nearest
+// normalised value on the far side of that edge of the display is taken, when it shows the text.
+double NormalizedShowing(const IParam* p, double plain)
+{
+  const double clamped = plain < p->GetMin() ? p->GetMin() : (plain > p->GetMax() ? p->GetMax() : plain);
+  const double n0 = p->GetNormalized(clamped);
+  char wanted[IParam::kMaxTextLen], shown[IParam::kMaxTextLen];
+  p->GetDisplayForHost(clamped, false, wanted, true);
+  p->GetDisplayForHost(n0, true, shown, true);
+  double wantedValue = 0.0, shownValue = 0.0;
+  if (std::strcmp(wanted, shown) == 0 || !FirstNumber(wanted, &wantedValue) || !FirstNumber(shown, &shownValue))
+    return n0;
+  // The display grows with the normalised value: bisect down to the two neighbours at the edge
+  // (a double interval halves to neighbours within its exponent range, 1100 steps).
+  const bool up = shownValue < wantedValue;
+  auto below = [&](double n) {
+    p->GetDisplayForHost(n, true, shown, true);
+    double v = 0.0;
+    FirstNumber(shown, &v);
+    return up ? v < wantedValue : v <= wantedValue;
+  };
+  double lo = up ? n0 : 0.0, hi = up ? 1.0 : n0;
+  for (int i = 0; i < 1100; ++i)
+  {
+    const double mid = lo + 0.5 * (hi - lo);
+    if (mid <= lo || mid >= hi) break;
+    (below(mid) ? lo : hi) = mid;
+  }
+  const double candidate = up ? hi : lo;
+  p->GetDisplayForHost(candidate, true, shown, true);
+  return std::strcmp(wanted, shown) == 0 ? candidate : n0;
+}
+
 // Plain value of an enumeration as SetNormalized rounds it.
 double EnumPlain(const IParam* p, double normalized)
 {
@@ -467,7 +502,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
     return kResultOk;
   }
   if (!FirstNumber(text, &number)) return kResultFalse;
-  value = param->GetNormalized(number);
+  value = NormalizedShowing(param, number);
   return kResultOk;
 }
 

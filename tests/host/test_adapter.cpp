@@ -232,6 +232,70 @@ TEST(AdapterParameters, ConversionsAndTexts)
   inst.component->terminate();
 }
 
+// Every value a continuous parameter can show, typed as it shows, reads back as typed, and the
+// normalised value the host gets stands for that value (the setting rounds it to the typed one).
+TEST(AdapterParameters, TypedTextReadsBackAsTyped)
+{
+  Instance inst;
+  ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
+  IEditController* ec = inst.controller;
+  struct Range
+  {
+    ParamID id;
+    int from, to;  // in display steps
+    int decimals;
+  } ranges[] = {
+    {0, -600, 200, 1}, {1, -600, 200, 1}, {2, -600, 200, 1},  // every 0.1 dB
+    {11, 50, 5000, 0}, {12, 200, 18000, 0},                     // every Hz
+    {13, 0, 100, 0},                                            // every %
+  };
+  auto readBack = [&](ParamID id, const std::string& typed, double* n) {
+    String128 s = {};
+    toString128(s, typed.c_str());
+    EXPECT_EQ(ec->getParamValueByString(id, s, *n), kResultOk) << typed;
+    String128 shown = {};
+    EXPECT_EQ(ec->getParamStringByValue(id, *n, shown), kResultOk);
+    return host::Utf8(shown);
+  };
+  for (const Range& r : ranges)
+  {
+    int wrong = 0;
+    for (int step = r.from; step <= r.to; ++step)
+    {
+      char typed[32];
+      if (r.decimals)
+        std::snprintf(typed, sizeof(typed), "%s%d.%d", step < 0 ? "-" : "", std::abs(step) / 10, std::abs(step) % 10);
+      else
+        std::snprintf(typed, sizeof(typed), "%d", step);
+      const double value = r.decimals ? step / 10.0 : step;
+      double n = -1;
+      const std::string shown = readBack(r.id, typed, &n);
+      const double plain = ec->normalizedParamToPlain(r.id, n);
+      const bool ok = shown == typed && n >= 0 && n <= 1 && std::abs(plain - value) < 1e-6;
+      if (!ok && ++wrong <= 5)
+        ADD_FAILURE() << "id " << r.id << ": typed " << typed << ", shows " << shown << ", plain " << plain;
+    }
+    EXPECT_EQ(wrong, 0) << "id " << r.id;
+  }
+
+  // What a user types around the number, and numbers beyond the range.
+  struct Typing
+  {
+    ParamID id;
+    const char* typed;
+    const char* shown;
+  } typings[] = {
+    {11, "2603 Hz", "2603"}, {11, "Low 2603", "2603"}, {0, "-6,3 dB", "-6.3"}, {13, "57 %", "57"},
+    {11, "10", "50"},        {12, "99999", "18000"},   {0, "-80", "-60.0"},   {13, "-3", "0"},
+  };
+  for (const Typing& t : typings)
+  {
+    double n = -1;
+    EXPECT_EQ(readBack(t.id, t.typed, &n), t.shown) << t.typed;
+  }
+  inst.component->terminate();
+}
+
 TEST(AdapterParameters, EnumerationsStepLikeTheirRounding)
 {
   Instance inst;
