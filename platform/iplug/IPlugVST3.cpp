@@ -514,40 +514,62 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 
 // ---- State -------------------------------------------------------------------
 
-tresult IPlugVST3::getEditorState(IBStream* state)
+tresult IPlugVST3::getEditorState(IBStream* state) { return WriteState(state); }
+
+tresult IPlugVST3::setEditorState(IBStream* state) { return ReadState(state, false); }
+
+tresult IPlugVST3::WriteState(IBStream* state)
 {
   if (!state) return kInvalidArgument;
   WDL_MutexLock lock(&mMutex);
   ByteChunk chunk;
   if (!SerializeState(&chunk)) return kResultFalse;
-  state->write(chunk.GetBytes(), chunk.Size(), nullptr);
   int32 bypass = IsHostBypassed() ? 1 : 0;
-  state->write(&bypass, sizeof(bypass), nullptr);
+  // A host saving to a full disk must hear of it: a write counts only when it took every byte.
+  auto wroteAll = [state](void* bytes, int32 size) {
+    int32 written = 0;
+    return state->write(bytes, size, &written) == kResultOk && written == size;
+  };
+  if (!wroteAll(chunk.GetBytes(), chunk.Size()) || !wroteAll(&bypass, sizeof(bypass))) return kResultFalse;
   return kResultOk;
 }
 
-tresult IPlugVST3::setEditorState(IBStream* state)
+tresult IPlugVST3::ReadState(IBStream* state, bool emptyIsState)
 {
   if (!state) return kInvalidArgument;
-  tresult result = kResultOk;
+  tresult result = kResultFalse;
+  bool applied = false;
   {
     WDL_MutexLock lock(&mMutex);
-    // What the stream does not deliver keeps the current values.
-    ByteChunk chunk;
-    if (!SerializeState(&chunk)) return kResultFalse;
-    state->read(chunk.GetBytes(), chunk.Size(), nullptr);
-    UnserializeState(&chunk, 0);
-    int32 bypass = 0;
-    if (state->read(&bypass, sizeof(bypass), nullptr) != kResultOk)
-      result = kResultFalse;
-    else
+    ByteChunk current, incoming;
+    if (!SerializeState(&current) || !SerializeState(&incoming)) return kResultFalse;
+    // Only the bytes the stream says it delivered count, whatever it answers or leaves in the buffer;
+    // the rest keeps the current values.
+    const int32 size = current.Size();
+    int32 delivered = 0;
+    const tresult read = state->read(incoming.GetBytes(), size, &delivered);
+    delivered = delivered < 0 ? 0 : (delivered > size ? size : delivered);
+    std::memcpy(incoming.GetBytes() + delivered, current.GetBytes() + delivered, static_cast<size_t>(size - delivered));
+    if (delivered == 0 && read == kResultOk && emptyIsState) return kResultOk;
+    if (delivered > 0)
     {
-      SetHostBypassed(bypass != 0);
-      RedrawParamControls();
+      UnserializeState(&incoming, 0);
+      applied = true;
     }
+    // The flag only from a stream that delivered everything before it, and all four of its bytes.
+    if (read == kResultOk && delivered == size)
+    {
+      int32 bypass = 0, got = 0;
+      if (state->read(&bypass, sizeof(bypass), &got) == kResultOk && got == static_cast<int32>(sizeof(bypass)))
+      {
+        SetHostBypassed(bypass != 0);
+        result = kResultOk;
+      }
+    }
+    if (applied) RedrawParamControls();
   }
-  // The values have changed either way; hosts that keep their own copy read them again.
-  TellHostValuesChanged();
+  // Hosts that keep their own copy of the values read them again.
+  if (applied) TellHostValuesChanged();
   return result;
 }
 

@@ -123,6 +123,13 @@ private:
   double PresetNormalized(double plain) const;
   // Asks the host to read every parameter value again.
   void TellHostValuesChanged();
+  // [main thread, holds the lock] The saved state, 124 bytes: kResultFalse unless the stream took
+  // all of it.
+  Steinberg::tresult WriteState(Steinberg::IBStream* state);
+  // [main thread, holds the lock] Applies the values a stream delivers and, after all of them,
+  // the host-bypass flag; kResultOk only when every byte arrived. With emptyIsState a stream that
+  // delivers nothing at all is the empty state that earlier versions saved: nothing changes, kResultOk.
+  Steinberg::tresult ReadState(Steinberg::IBStream* state, bool emptyIsState);
   // Connects the host's buffers for frames [offset, offset + nFrames) of the block.
   template <class Sample>
   void ProcessSlice(Steinberg::Vst::ProcessData& data, int offset, int nFrames);
