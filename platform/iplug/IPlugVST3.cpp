@@ -518,6 +518,8 @@ tresult IPlugVST3::getEditorState(IBStream* state) { return WriteState(state); }
 
 tresult IPlugVST3::setEditorState(IBStream* state) { return ReadState(state, false); }
 
+tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) { return ReadState(state, true); }
+
 tresult IPlugVST3::WriteState(IBStream* state)
 {
   if (!state) return kInvalidArgument;

@@ -69,6 +69,11 @@ public:
   // The edit controller's state: the instance's whole saved state.
   Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
   Steinberg::tresult setEditorState(Steinberg::IBStream* state) override;
+  // The component's state is the same 124 bytes, so a host that takes its parameter values from
+  // the component's state alone (JUCE's, at load and after every restore) reads the real ones at
+  // once. An empty component state, as earlier versions saved it, changes nothing and answers
+  // kResultOk: the host restores it as a complete state, and the controller's state follows.
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 
   // ---- IUnitInfo -----------------------------------------------------------
   Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }
@@ -113,6 +118,10 @@ public:
   // [main thread] The views created for the name "editor"; the first one hosts the context menu.
   void AddView(Steinberg::IPlugView* view);
   void RemoveView(Steinberg::IPlugView* view);
+
+protected:
+  Steinberg::tresult componentGetState(Steinberg::IBStream* state) override { return WriteState(state); }
+  Steinberg::tresult componentSetState(Steinberg::IBStream* state) override { return ReadState(state, true); }
 
 private:
   void DeclareBuses();

@@ -34,6 +34,20 @@ double Plain(Instance& inst, ParamID id)
 {
   return inst.controller->normalizedParamToPlain(id, inst.controller->getParamNormalized(id));
 }
+
+// The three calls that restore the state: the component's own, the controller's copy of it and
+// the controller's state.
+struct RestoreCall
+{
+  const char* name;
+  bool componentSide;  // an empty stream is the empty state earlier versions saved
+  tresult (*restore)(Instance&, IBStream*);
+};
+const RestoreCall kRestoreCalls[] = {
+  {"IComponent::setState", true, [](Instance& i, IBStream* s) { return i.component->setState(s); }},
+  {"IEditController::setComponentState", true, [](Instance& i, IBStream* s) { return i.controller->setComponentState(s); }},
+  {"IEditController::setState", false, [](Instance& i, IBStream* s) { return i.controller->setState(s); }},
+};
 }  // namespace
 
 TEST(AdapterState, FreshInstanceSavesTheDefaultsIn124Bytes)
@@ -46,23 +60,51 @@ TEST(AdapterState, FreshInstanceSavesTheDefaultsIn124Bytes)
   inst.component->terminate();
 }
 
-TEST(AdapterState, ComponentAndControllerSlotsAnswerApart)
+// The component's state is the same 124 bytes as the controller's, so a host that takes its
+// values from the component's state alone reads the real ones; an empty component state (what
+// earlier versions saved) is a complete one that changes nothing.
+TEST(AdapterState, TheComponentCarriesTheSameState)
 {
-  Instance inst;
-  ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
-  MemoryStream stream;
-  EXPECT_EQ(inst.component->getState(&stream), kNotImplemented);
-  EXPECT_TRUE(stream.data.empty());
-  MemoryStream restore(StateBytes(kDefaults, 1));
-  EXPECT_EQ(inst.component->setState(&restore), kNotImplemented);
-  EXPECT_EQ(restore.pos, 0u);
-  EXPECT_EQ(inst.controller->setComponentState(&restore), kNotImplemented);
-  EXPECT_EQ(restore.pos, 0u);
-  EXPECT_EQ(inst.controller->setState(&restore), kResultOk);
-  EXPECT_EQ(restore.pos, 124u);
-  EXPECT_EQ(inst.controller->getState(nullptr), kInvalidArgument);
-  EXPECT_EQ(inst.controller->setState(nullptr), kInvalidArgument);
-  inst.component->terminate();
+  Instance a;
+  ASSERT_EQ(a.component->initialize(&a.app), kResultOk);
+  const std::pair<ParamID, double> edits[] = {{0, 0.6}, {4, 0.0}, {6, 1.0 / 3}, {11, 0.45}, {13, 0.8}, {kBypassId, 1}};
+  for (auto [id, v] : edits) a.controller->setParamNormalized(id, v);
+  MemoryStream fromComponent, fromController;
+  ASSERT_EQ(a.component->getState(&fromComponent), kResultOk);
+  ASSERT_EQ(a.controller->getState(&fromController), kResultOk);
+  ASSERT_EQ(fromComponent.data.size(), 124u);
+  EXPECT_EQ(fromComponent.data, fromController.data);
+  EXPECT_EQ(a.component->getState(nullptr), kInvalidArgument);
+  EXPECT_EQ(a.controller->getState(nullptr), kInvalidArgument);
+
+  for (const RestoreCall& call : kRestoreCalls)
+  {
+    SCOPED_TRACE(call.name);
+    Instance b;
+    ASSERT_EQ(b.component->initialize(&b.app), kResultOk);
+    ASSERT_EQ(b.controller->setComponentHandler(&b.handler), kResultOk);
+    b.handler.log.clear();
+    MemoryStream empty;
+    EXPECT_EQ(call.restore(b, &empty), call.componentSide ? kResultOk : kResultFalse);
+    MemoryStream saved;
+    ASSERT_EQ(b.component->getState(&saved), kResultOk);
+    EXPECT_EQ(saved.data, StateBytes(kDefaults, 0));
+    EXPECT_TRUE(b.handler.log.empty());
+
+    MemoryStream restore(fromComponent.data);
+    ASSERT_EQ(call.restore(b, &restore), kResultOk);
+    EXPECT_EQ(restore.pos, 124u);
+    for (ParamID id = 0; id < 15; ++id)
+      EXPECT_EQ(b.controller->getParamNormalized(id), a.controller->getParamNormalized(id)) << id;
+    EXPECT_EQ(b.controller->getParamNormalized(kBypassId), 1.0);
+    MemoryStream again;
+    ASSERT_EQ(b.controller->getState(&again), kResultOk);
+    EXPECT_EQ(again.data, fromController.data);
+    EXPECT_EQ(call.restore(b, nullptr), kInvalidArgument);
+    b.controller->setComponentHandler(nullptr);
+    b.component->terminate();
+  }
+  a.component->terminate();
 }
 
 TEST(AdapterState, RoundTripGivesTheSecondInstanceTheSameSound)
@@ -148,6 +190,7 @@ TEST(AdapterState, ShortLongFailingAndNonNumberStreams)
     std::function<void(MemoryStream&)> configure;
     size_t delivered;  // of the 124 bytes
     size_t readTo;
+    bool emptyState = false;  // nothing delivered, and the read answered kResultOk
   };
   auto plain = [](MemoryStream&) {};
   auto failFrom = [](size_t n) { return [n](MemoryStream& s) { s.failReadsFrom = n; }; };
@@ -155,7 +198,7 @@ TEST(AdapterState, ShortLongFailingAndNonNumberStreams)
   const Case cases[] = {
     {"exact", full, plain, 124, 124},
     {"longer: the rest stays unread", longer, plain, 124, 124},
-    {"empty", {}, plain, 0, 0},
+    {"empty", {}, plain, 0, 0, true},
     {"ends after half a value", first(4), plain, 4, 4},
     {"ends inside Low Freq", first(90), plain, 90, 90},
     {"ends before the flag", first(120), plain, 120, 120},
@@ -167,14 +210,14 @@ TEST(AdapterState, ShortLongFailingAndNonNumberStreams)
     {"fails inside the flag", full, failFrom(122), 122, 122},
     {"delivers 4 bytes a read", full, perRead(4), 4, 4},
     {"delivers 90 bytes a read", full, perRead(90), 90, 90},
-    {"never says how many bytes it delivered", full, [](MemoryStream& s) { s.reportsCounts = false; }, 0, 120},
+    {"never says how many bytes it delivered", full, [](MemoryStream& s) { s.reportsCounts = false; }, 0, 120, true},
   };
   const double lo[15] = {-60, -60, -60, 0, 0, 0, 0, 0, 0, 0, 0, 50, 200, 0, 0};
   const double hi[15] = {20, 20, 20, 1, 1, 1, 3, 3, 3, 1, 1, 5000, 18000, 100, 1};
 
-  auto run = [&](const char* what, const std::vector<uint8_t>& bytes, const std::function<void(MemoryStream&)>& configure,
-                 size_t delivered, size_t readTo) {
-    SCOPED_TRACE(what);
+  auto run = [&](const RestoreCall& call, const char* what, const std::vector<uint8_t>& bytes,
+                 const std::function<void(MemoryStream&)>& configure, size_t delivered, size_t readTo, bool emptyState) {
+    SCOPED_TRACE(std::string(call.name) + ": " + what);
     Instance inst;
     ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
     ASSERT_EQ(inst.controller->setComponentHandler(&inst.handler), kResultOk);
@@ -186,7 +229,7 @@ TEST(AdapterState, ShortLongFailingAndNonNumberStreams)
 
     MemoryStream stream(bytes);
     configure(stream);
-    EXPECT_EQ(inst.controller->setState(&stream), delivered == 124 ? kResultOk : kResultFalse);
+    EXPECT_EQ(call.restore(inst, &stream), delivered == 124 || (emptyState && call.componentSide) ? kResultOk : kResultFalse);
     EXPECT_EQ(stream.pos, readTo);
 
     std::vector<uint8_t> expected = before.data;
@@ -208,8 +251,11 @@ TEST(AdapterState, ShortLongFailingAndNonNumberStreams)
     inst.controller->setComponentHandler(nullptr);
     inst.component->terminate();
   };
-  for (const Case& c : cases) run(c.what, c.bytes, c.configure, c.delivered, c.readTo);
-  run("not numbers keep the current values", withNan, plain, 124, 124);
+  for (const RestoreCall& call : kRestoreCalls)
+  {
+    for (const Case& c : cases) run(call, c.what, c.bytes, c.configure, c.delivered, c.readTo, c.emptyState);
+    run(call, "not numbers keep the current values", withNan, plain, 124, 124, false);
+  }
 }
 
 // Saving to a stream that takes fewer bytes than given, whether it says so with its answer or
