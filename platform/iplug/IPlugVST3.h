@@ -51,8 +51,9 @@ public:
 
   // ---- IEditController -----------------------------------------------------
   // Every normalised value these give a host lies within 0..1, for every id: values beyond a range
-  // take its nearest end (infinities included), a plain value that is not a number gives the
-  // parameter's default, and a normalised one that is not a number counts as 0.
+  // take its nearest end (infinities included) and a plain value that is not a number gives the
+  // parameter's default. normalizedParamToPlain takes a normalised value that is not a number as 0;
+  // getParamStringByValue and setParamNormalized refuse it.
   Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value,
                                                       Steinberg::Vst::String128 string) override;
   Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::TChar* string,
@@ -132,10 +133,10 @@ private:
   double PresetNormalized(double plain) const;
   // Asks the host to read every parameter value again.
   void TellHostValuesChanged();
-  // [main thread, holds the lock] The saved state, 124 bytes: kResultFalse unless the stream took
+  // [main thread, takes the lock] The saved state, 124 bytes: kResultFalse unless the stream took
   // all of it.
   Steinberg::tresult WriteState(Steinberg::IBStream* state);
-  // [main thread, holds the lock] Applies the values a stream delivers and, after all of them,
+  // [main thread, takes the lock] Applies the values a stream delivers and, after all of them,
   // the host-bypass flag; kResultOk only when every byte arrived. With emptyIsState a stream that
   // delivers nothing at all is the empty state that earlier versions saved: nothing changes, kResultOk.
   Steinberg::tresult ReadState(Steinberg::IBStream* state, bool emptyIsState);
