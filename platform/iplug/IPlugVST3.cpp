@@ -15,7 +15,8 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+// Not a number counts as 0, so nothing that is not one reaches a host as a normalised value.
+double Clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
 
 // Entry index of a two-entry list for a normalised value.
 int ToggleIndex(double normalized)
@@ -64,6 +65,41 @@ bool WholeNumber(const char* text, int* value)
 }
 
 bool IsList(const IParam* p) { return p->Type() == IParam::kTypeBool || p->Type() == IParam::kTypeEnum; }
+
+// The normalised value for a typed number of a range parameter, chosen so that its text reads
+// back as the number's own text. The display truncates (or rounds to its precision) what the
+// shape's power gives, so the plain normalisation of "2603" Hz may show "2602"; then the nearest
+// normalised value on the far side of that edge of the display is taken, when it shows the text.
+double NormalizedShowing(const IParam* p, double plain)
+{
+  const double clamped = plain < p->GetMin() ? p->GetMin() : (plain > p->GetMax() ? p->GetMax() : plain);
+  const double n0 = p->GetNormalized(clamped);
+  char wanted[IParam::kMaxTextLen], shown[IParam::kMaxTextLen];
+  p->GetDisplayForHost(clamped, false, wanted, true);
+  p->GetDisplayForHost(n0, true, shown, true);
+  double wantedValue = 0.0, shownValue = 0.0;
+  if (std::strcmp(wanted, shown) == 0 || !FirstNumber(wanted, &wantedValue) || !FirstNumber(shown, &shownValue))
+    return n0;
+  // The display grows with the normalised value: bisect down to the two neighbours at the edge
+  // (a double interval halves to neighbours within its exponent range, 1100 steps).
+  const bool up = shownValue < wantedValue;
+  auto below = [&](double n) {
+    p->GetDisplayForHost(n, true, shown, true);
+    double v = 0.0;
+    FirstNumber(shown, &v);
+    return up ? v < wantedValue : v <= wantedValue;
+  };
+  double lo = up ? n0 : 0.0, hi = up ? 1.0 : n0;
+  for (int i = 0; i < 1100; ++i)
+  {
+    const double mid = lo + 0.5 * (hi - lo);
+    if (mid <= lo || mid >= hi) break;
+    (below(mid) ? lo : hi) = mid;
+  }
+  const double candidate = up ? hi : lo;
+  p->GetDisplayForHost(candidate, true, shown, true);
+  return std::strcmp(wanted, shown) == 0 ? candidate : n0;
+}
 
 // Plain value of an enumeration as SetNormalized rounds it.
 double EnumPlain(const IParam* p, double normalized)
@@ -122,6 +158,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 {
   WDL_FPStateGuard fpState;
   tresult result = SingleComponentEffect::initialize(context);
+  if (result != kResultOk) return result;
   if (context)
   {
     IHostApplication* app = nullptr;
@@ -132,7 +169,6 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
       app->release();
     }
   }
-  if (result != kResultOk) return result;
   try
   {
     DeclareBuses();
@@ -419,6 +455,7 @@ ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue v
 {
   WDL_FPStateGuard fpState;
   if (id == kBypassParam) return ToggleIndex(value);
+  if (id == kPresetParam) return Clamp01(value) * PresetSteps();
   const IParam* param = PlugParam(id);
   if (!param) return value;
   switch (param->Type())
@@ -432,8 +469,28 @@ ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue v
 ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plain)
 {
   WDL_FPStateGuard fpState;
-  const IParam* param = id == kBypassParam ? nullptr : PlugParam(id);
-  return param ? param->GetNormalized(plain) : plain;
+  // A plain value that is not a number has no nearest value: it gives the default.
+  if (std::isnan(plain))
+  {
+    const Parameter* declared = getParameterObject(id);
+    return declared ? declared->getInfo().defaultNormalizedValue : 0.0;
+  }
+  if (id == kBypassParam) return Clamp01(plain);  // the entry index, like the plug-in's own switches
+  if (id == kPresetParam) return PresetNormalized(plain);
+  const IParam* param = PlugParam(id);
+  return param ? param->GetNormalized(plain) : Clamp01(plain);
+}
+
+double IPlugVST3::PresetSteps() const
+{
+  const Parameter* preset = getParameterObject(kPresetParam);
+  return preset ? preset->getInfo().stepCount : 0.0;
+}
+
+double IPlugVST3::PresetNormalized(double plain) const
+{
+  const double steps = PresetSteps();
+  return steps > 0.0 ? Clamp01(plain / steps) : 0.0;
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value, String128 string)
@@ -476,7 +533,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
   if (id == kPresetParam)
   {
     if (!FirstNumber(text, &number)) return kResultFalse;
-    value = number;
+    value = PresetNormalized(number);
     return kResultOk;
   }
   if (!param) return kResultFalse;
@@ -488,7 +545,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
     return kResultOk;
   }
   if (!FirstNumber(text, &number)) return kResultFalse;
-  value = param->GetNormalized(number);
+  value = NormalizedShowing(param, number);
   return kResultOk;
 }
 
@@ -500,46 +557,68 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 
 // ---- State -------------------------------------------------------------------
 
-tresult IPlugVST3::getEditorState(IBStream* state)
+tresult IPlugVST3::getEditorState(IBStream* state) { return WriteState(state); }
+
+tresult IPlugVST3::setEditorState(IBStream* state) { return ReadState(state, false); }
+
+tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state) { return ReadState(state, true); }
+
+tresult IPlugVST3::WriteState(IBStream* state)
 {
   WDL_FPStateGuard fpState;
   if (!state) return kInvalidArgument;
   WDL_MutexLock lock(&mMutex);
   ByteChunk chunk;
   if (!SerializeState(&chunk)) return kResultFalse;
-  state->write(chunk.GetBytes(), chunk.Size(), nullptr);
   int32 bypass = IsHostBypassed() ? 1 : 0;
-  state->write(&bypass, sizeof(bypass), nullptr);
+  // A host saving to a full disk must hear of it: a write counts only when it took every byte.
+  auto wroteAll = [state](void* bytes, int32 size) {
+    int32 written = 0;
+    return state->write(bytes, size, &written) == kResultOk && written == size;
+  };
+  if (!wroteAll(chunk.GetBytes(), chunk.Size()) || !wroteAll(&bypass, sizeof(bypass))) return kResultFalse;
   return kResultOk;
 }
 
-tresult IPlugVST3::setEditorState(IBStream* state)
+tresult IPlugVST3::ReadState(IBStream* state, bool emptyIsState)
 {
   WDL_FPStateGuard fpState;
   if (!state) return kInvalidArgument;
-  tresult result = kResultOk;
+  tresult result = kResultFalse;
+  bool applied = false;
   {
     WDL_MutexLock lock(&mMutex);
-    // What the stream does not deliver keeps the current values.
-    ByteChunk chunk;
-    if (!SerializeState(&chunk)) return kResultFalse;
-    state->read(chunk.GetBytes(), chunk.Size(), nullptr);
-    UnserializeState(&chunk, 0);
-    int32 bypass = 0;
-    if (state->read(&bypass, sizeof(bypass), nullptr) != kResultOk)
-      result = kResultFalse;
-    else
+    ByteChunk current, incoming;
+    if (!SerializeState(&current) || !SerializeState(&incoming)) return kResultFalse;
+    // Only the bytes the stream says it delivered count, whatever it answers or leaves in the buffer;
+    // the rest keeps the current values.
+    const int32 size = current.Size();
+    int32 delivered = 0;
+    const tresult read = state->read(incoming.GetBytes(), size, &delivered);
+    delivered = delivered < 0 ? 0 : (delivered > size ? size : delivered);
+    std::memcpy(incoming.GetBytes() + delivered, current.GetBytes() + delivered, static_cast<size_t>(size - delivered));
+    if (delivered == 0 && read == kResultOk && emptyIsState) return kResultOk;
+    if (delivered > 0)
     {
-      SetHostBypassed(bypass != 0);
-      RedrawParamControls();
+      UnserializeState(&incoming, 0);
+      applied = true;
     }
+    // The flag only from a stream that delivered everything before it, and all four of its bytes.
+    if (read == kResultOk && delivered == size)
+    {
+      int32 bypass = 0, got = 0;
+      if (state->read(&bypass, sizeof(bypass), &got) == kResultOk && got == static_cast<int32>(sizeof(bypass)))
+      {
+        SetHostBypassed(bypass != 0);
+        result = kResultOk;
+      }
+    }
+    if (applied) RedrawParamControls();
   }
-  // The values have changed either way; hosts that keep their own copy read them again.
-  TellHostValuesChanged();
+  // Hosts that keep their own copy of the values read them again.
+  if (applied) TellHostValuesChanged();
   return result;
 }
-
-tresult IPlugVST3::componentGetState(IBStream* state) { return state ? kResultOk : kInvalidArgument; }
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {

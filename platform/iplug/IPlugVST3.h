@@ -59,6 +59,10 @@ public:
   Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
 
   // ---- IEditController -----------------------------------------------------
+  // Every normalised value these give a host lies within 0..1, for every id: values beyond a range
+  // take its nearest end (infinities included) and a plain value that is not a number gives the
+  // parameter's default. normalizedParamToPlain takes a normalised value that is not a number as 0;
+  // getParamStringByValue and setParamNormalized refuse it.
   Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value,
                                                       Steinberg::Vst::String128 string) override;
   Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::TChar* string,
@@ -75,9 +79,11 @@ public:
   // The edit controller's state: the instance's whole saved state.
   Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
   Steinberg::tresult setEditorState(Steinberg::IBStream* state) override;
-  // [main thread] The component's own state, which holds nothing: a success without bytes, after which
-  // hosts that take parameter values from the component's state (JUCE) read the real ones.
-  Steinberg::tresult componentGetState(Steinberg::IBStream* state) override;
+  // The component's state is the same 124 bytes, so a host that takes its parameter values from
+  // the component's state alone (JUCE's, at load and after every restore) reads the real ones at
+  // once. An empty component state, as earlier versions saved it, changes nothing and answers
+  // kResultOk: the host restores it as a complete state, and the controller's state follows.
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 
   // ---- IUnitInfo -----------------------------------------------------------
   Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }
@@ -123,14 +129,28 @@ public:
   void AddView(Steinberg::IPlugView* view);
   void RemoveView(Steinberg::IPlugView* view);
 
+protected:
+  Steinberg::tresult componentGetState(Steinberg::IBStream* state) override { return WriteState(state); }
+  Steinberg::tresult componentSetState(Steinberg::IBStream* state) override { return ReadState(state, true); }
+
 private:
   void DeclareBuses();
   void RegisterParameters();
   IParam* PlugParam(Steinberg::Vst::ParamID id) const;
+  // "Preset" as registered: plain values 0 to its step count, normalised by that count.
+  double PresetSteps() const;
+  double PresetNormalized(double plain) const;
   // [main thread] Asks the host to read every parameter value again.
   void TellHostValuesChanged();
   // [audio thread, lock held] The last point of each of the block's parameter queues.
   void ApplyBlockParameterChanges(Steinberg::Vst::ProcessData& data);
+  // [main thread, takes the lock] The saved state, 124 bytes: kResultFalse unless the stream took
+  // all of it.
+  Steinberg::tresult WriteState(Steinberg::IBStream* state);
+  // [main thread, takes the lock] Applies the values a stream delivers and, after all of them,
+  // the host-bypass flag; kResultOk only when every byte arrived. With emptyIsState a stream that
+  // delivers nothing at all is the empty state that earlier versions saved: nothing changes, kResultOk.
+  Steinberg::tresult ReadState(Steinberg::IBStream* state, bool emptyIsState);
   // Connects the host's buffers for frames [offset, offset + nFrames) of the block.
   template <class Sample>
   void ProcessSlice(Steinberg::Vst::ProcessData& data, int offset, int nFrames);

@@ -55,7 +55,9 @@ uint32 PLUGIN_API SingleComponentEffect::release() { return FObject::release(); 
 
 tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
 {
-  if (hostContext) return kResultFalse;
+  // Once per terminate, with or without a context: a second call would declare everything twice.
+  if (initialized) return kResultFalse;
+  initialized = true;
   hostContext = context;
   if (hostContext) hostContext->addRef();
   return kResultOk;
@@ -71,6 +73,7 @@ tresult PLUGIN_API SingleComponentEffect::terminate()
     hostContext->release();
     hostContext = nullptr;
   }
+  initialized = false;
   return kResultOk;
 }
 

@@ -75,7 +75,8 @@ public:
   uint32 PLUGIN_API release() override;
 
   // ---- IPluginBase, shared by component and controller ----
-  // kResultFalse while a host context is held; otherwise keeps it (with a
+  // kResultFalse from the second call until terminate, whatever the first
+  // call's context (null included); otherwise keeps the context (with a
   // reference) and answers kResultOk.
   tresult PLUGIN_API initialize(FUnknown* context) override;
   // Removes every parameter and bus, releases the component handler and
@@ -178,6 +179,7 @@ private:
   BusList audioInputs;
   BusList audioOutputs;
   FUnknown* hostContext = nullptr;
+  bool initialized = false;
   IComponentHandler* componentHandler = nullptr;
   IComponentHandler2* componentHandler2 = nullptr;
 };

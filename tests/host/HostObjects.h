@@ -42,8 +42,9 @@ protected:
   }
 };
 
-// A byte stream with one position. It can stop delivering after a number of
-// bytes and fail reads, the way broken files do.
+// A byte stream with one position. Like broken files, full disks and odd
+// hosts' streams it can fail part-way, deliver fewer bytes than asked, take
+// fewer bytes than given, and answer kResultOk all the same.
 class MemoryStream : public RefCounted<IBStream>
 {
 public:
@@ -65,18 +66,21 @@ public:
   {
     if (failReads || pos >= failReadsFrom) return kResultFalse;
     int32 n = 0;
-    while (n < numBytes && pos < data.size()) static_cast<uint8_t*>(buffer)[n++] = data[pos++];
-    if (numBytesRead) *numBytesRead = n;
-    return kResultOk;
+    const int32 wanted = static_cast<size_t>(numBytes) < maxPerRead ? numBytes : static_cast<int32>(maxPerRead);
+    while (n < wanted && pos < data.size() && pos < failReadsFrom) static_cast<uint8_t*>(buffer)[n++] = data[pos++];
+    if (numBytesRead && reportsCounts) *numBytesRead = n;
+    return n < wanted && pos == failReadsFrom ? kResultFalse : kResultOk;
   }
   tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
   {
     if (failWrites) return kResultFalse;
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    data.insert(data.end(), bytes, bytes + numBytes);
+    const size_t room = capacity - data.size();
+    const int32 n = static_cast<size_t>(numBytes) < room ? numBytes : static_cast<int32>(room);
+    data.insert(data.end(), bytes, bytes + n);
     pos = data.size();
-    if (numBytesWritten) *numBytesWritten = numBytes;
-    return kResultOk;
+    if (numBytesWritten && reportsCounts) *numBytesWritten = n;
+    return n < numBytes ? answerWhenFull : kResultOk;
   }
   tresult PLUGIN_API seek(int64 to, int32, int64* result) override
   {
@@ -94,7 +98,11 @@ public:
   std::vector<uint8_t> data;
   size_t pos = 0;
   bool failReads = false, failWrites = false;
-  size_t failReadsFrom = SIZE_MAX;  // a read starting here or later fails
+  size_t failReadsFrom = SIZE_MAX;  // reads deliver nothing from here on and a read that reaches it fails
+  size_t maxPerRead = SIZE_MAX;     // more is never delivered at once, with kResultOk
+  size_t capacity = SIZE_MAX;       // bytes held before the disk is full; a write beyond takes what fits
+  tresult answerWhenFull = kResultOk;  // what a write that did not fit answers
+  bool reportsCounts = true;        // false: the byte counts are never filled in
 };
 
 // Records every edit notification in order, as text: "begin 3", "perform 3 0.5", "end 3", "menu 3 10 20".

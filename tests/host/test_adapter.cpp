@@ -3,6 +3,7 @@
 #include "Instance.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Steinberg;
@@ -61,6 +62,64 @@ TEST(AdapterLifecycle, InitializeOnceReadsTheHostNameAndTerminateLetsGo)
   EXPECT_EQ(inst.controller->getParameterCount(), 17);
   EXPECT_EQ(inst.component->getBusCount(kAudio, kInput), 1);
   inst.component->terminate();
+}
+
+// A second initialize before terminate is refused and leaves everything as the first one made it,
+// whether either call came with a host context or not; after terminate it works again.
+TEST(AdapterLifecycle, ASecondInitializeChangesNothing)
+{
+  struct Case
+  {
+    const char* what;
+    bool firstWithContext, secondWithContext;
+  } cases[] = {
+    {"context, then context", true, true},
+    {"context, then none", true, false},
+    {"none, then context", false, true},
+    {"none, then none", false, false},
+  };
+  auto expectDeclaredOnce = [](Instance& inst) {
+    EXPECT_EQ(inst.component->getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(inst.component->getBusCount(kAudio, kOutput), 4);
+    ASSERT_EQ(inst.controller->getParameterCount(), 17);
+    std::vector<ParamID> ids;
+    for (int32 i = 0; i < 17; ++i)
+    {
+      ParameterInfo info;
+      ASSERT_EQ(inst.controller->getParameterInfo(i, info), kResultOk);
+      ids.push_back(info.id);
+    }
+    std::vector<ParamID> expected = {kPresetId, kBypassId};
+    for (ParamID id = 0; id < 15; ++id) expected.push_back(id);
+    EXPECT_EQ(ids, expected);
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Instance inst;
+    host::HostApplication second;
+    ASSERT_EQ(inst.component->initialize(c.firstWithContext ? &inst.app : nullptr), kResultOk);
+    ASSERT_EQ(inst.controller->setParamNormalized(0, 0.3), kResultOk);
+    const int namesAsked = inst.app.nameAsked;
+    const uint32 firstRefs = inst.app.refs.load();
+
+    EXPECT_EQ(inst.component->initialize(c.secondWithContext ? &second : nullptr), kResultFalse);
+    EXPECT_EQ(inst.controller->initialize(c.secondWithContext ? &second : nullptr), kResultFalse);
+    expectDeclaredOnce(inst);
+    EXPECT_EQ(second.nameAsked, 0);
+    EXPECT_EQ(second.refs.load(), 1u);
+    EXPECT_EQ(inst.app.nameAsked, namesAsked);
+    EXPECT_EQ(inst.app.refs.load(), firstRefs);
+    EXPECT_EQ(inst.controller->getParamNormalized(0), 0.3);
+
+    ASSERT_EQ(inst.component->terminate(), kResultOk);
+    EXPECT_EQ(inst.app.refs.load(), 1u);
+    EXPECT_EQ(inst.component->initialize(c.secondWithContext ? &second : nullptr), kResultOk);
+    expectDeclaredOnce(inst);
+    EXPECT_EQ(second.nameAsked, c.secondWithContext ? 1 : 0);
+    inst.component->terminate();
+    EXPECT_EQ(second.refs.load(), 1u);
+  }
 }
 
 TEST(AdapterParameters, TheSeventeenInHostOrder)
@@ -173,6 +232,70 @@ TEST(AdapterParameters, ConversionsAndTexts)
   inst.component->terminate();
 }
 
+// Every value a continuous parameter can show, typed as it shows, reads back as typed, and the
+// normalised value the host gets stands for that value (the setting rounds it to the typed one).
+TEST(AdapterParameters, TypedTextReadsBackAsTyped)
+{
+  Instance inst;
+  ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
+  IEditController* ec = inst.controller;
+  struct Range
+  {
+    ParamID id;
+    int from, to;  // in display steps
+    int decimals;
+  } ranges[] = {
+    {0, -600, 200, 1}, {1, -600, 200, 1}, {2, -600, 200, 1},  // every 0.1 dB
+    {11, 50, 5000, 0}, {12, 200, 18000, 0},                     // every Hz
+    {13, 0, 100, 0},                                            // every %
+  };
+  auto readBack = [&](ParamID id, const std::string& typed, double* n) {
+    String128 s = {};
+    toString128(s, typed.c_str());
+    EXPECT_EQ(ec->getParamValueByString(id, s, *n), kResultOk) << typed;
+    String128 shown = {};
+    EXPECT_EQ(ec->getParamStringByValue(id, *n, shown), kResultOk);
+    return host::Utf8(shown);
+  };
+  for (const Range& r : ranges)
+  {
+    int wrong = 0;
+    for (int step = r.from; step <= r.to; ++step)
+    {
+      char typed[32];
+      if (r.decimals)
+        std::snprintf(typed, sizeof(typed), "%s%d.%d", step < 0 ? "-" : "", std::abs(step) / 10, std::abs(step) % 10);
+      else
+        std::snprintf(typed, sizeof(typed), "%d", step);
+      const double value = r.decimals ? step / 10.0 : step;
+      double n = -1;
+      const std::string shown = readBack(r.id, typed, &n);
+      const double plain = ec->normalizedParamToPlain(r.id, n);
+      const bool ok = shown == typed && n >= 0 && n <= 1 && std::abs(plain - value) < 1e-6;
+      if (!ok && ++wrong <= 5)
+        ADD_FAILURE() << "id " << r.id << ": typed " << typed << ", shows " << shown << ", plain " << plain;
+    }
+    EXPECT_EQ(wrong, 0) << "id " << r.id;
+  }
+
+  // What a user types around the number, and numbers beyond the range.
+  struct Typing
+  {
+    ParamID id;
+    const char* typed;
+    const char* shown;
+  } typings[] = {
+    {11, "2603 Hz", "2603"}, {11, "Low 2603", "2603"}, {0, "-6,3 dB", "-6.3"}, {13, "57 %", "57"},
+    {11, "10", "50"},        {12, "99999", "18000"},   {0, "-80", "-60.0"},   {13, "-3", "0"},
+  };
+  for (const Typing& t : typings)
+  {
+    double n = -1;
+    EXPECT_EQ(readBack(t.id, t.typed, &n), t.shown) << t.typed;
+  }
+  inst.component->terminate();
+}
+
 TEST(AdapterParameters, EnumerationsStepLikeTheirRounding)
 {
   Instance inst;
@@ -235,7 +358,7 @@ TEST(AdapterParameters, HostSideParametersAndUnknownIds)
   EXPECT_EQ(ec->normalizedParamToPlain(kPresetId, 0.25), 0.25);
   toString128(s, "x 3");
   EXPECT_EQ(ec->getParamValueByString(kPresetId, s, n), kResultOk);
-  EXPECT_EQ(n, 3.0);  // unclamped
+  EXPECT_EQ(n, 1.0);  // the top of its one step
 
   for (ParamID id : {15u, 16u, 0xFFFFFFFFu, 0x12345678u})
   {
@@ -246,6 +369,90 @@ TEST(AdapterParameters, HostSideParametersAndUnknownIds)
     EXPECT_EQ(ec->plainParamToNormalized(id, 0.5), 0.5);
     toString128(s, "1");
     EXPECT_EQ(ec->getParamValueByString(id, s, n), kResultFalse);
+  }
+  inst.component->terminate();
+}
+
+// Plain values and texts from the host, in range or not, numbers or not: what comes back as a
+// normalised value is always within 0..1, and for the host-side parameters it follows their
+// declared ranges ("Preset": 0 to its step count, "Bypass": the entry index 0 or 1).
+TEST(AdapterParameters, EveryIdConvertsIntoTheNormalisedRange)
+{
+  Instance inst;
+  ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
+  IEditController* ec = inst.controller;
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  auto clamp01 = [](double v) { return v < 0 ? 0.0 : v > 1 ? 1.0 : v; };
+  auto linear = [=](double lo, double hi) {
+    return [=](double p) { return clamp01((p - lo) / (hi - lo)); };
+  };
+  struct Row
+  {
+    const char* what;
+    ParamID id;
+    std::function<double(double)> normalised;  // the mathematics of the declared range
+    double forNaN;  // the declared default
+  };
+  const Row rows[] = {
+    {"Preset", kPresetId, linear(0, 1), 0},
+    {"host Bypass", kBypassId, linear(0, 1), 0},
+    {"Gain Low", 0, linear(-60, 20), 0.75},
+    {"Low On", 3, linear(0, 1), 1},
+    {"Low Out", 6, linear(0, 3), 0},
+    {"Low Freq", 11, [=](double p) { return std::pow(linear(50, 5000)(p), 1 / 3.5); }, std::pow(200.0 / 4950, 1 / 3.5)},
+    {"an id without a parameter", 0x12345678, linear(0, 1), 0},
+  };
+  const double plains[] = {-100000, -6, -1, 0, 0.25, 0.5, 1, 2, 22, 250, 1e308, -1e308, inf, -inf, nan};
+  for (const Row& row : rows)
+    for (double plain : plains)
+    {
+      SCOPED_TRACE(std::string(row.what) + " from plain " + std::to_string(plain));
+      const double n = ec->plainParamToNormalized(row.id, plain);
+      ASSERT_TRUE(n >= 0.0 && n <= 1.0) << n;
+      EXPECT_NEAR(n, std::isnan(plain) ? row.forNaN : row.normalised(plain), 1e-12);
+    }
+
+  // Typed numbers: the host-side "Bypass" takes only its entries, "Preset" and the plug-in's ranges clamp.
+  const std::string manyDigits(400, '9');  // beyond a double
+  struct Typed
+  {
+    ParamID id;
+    std::string text;
+    tresult result;
+    double normalised;
+  } typed[] = {
+    {kPresetId, "22", kResultOk, 1},         {kPresetId, "-6", kResultOk, 0},
+    {kPresetId, "0", kResultOk, 0},          {kPresetId, "1", kResultOk, 1},
+    {kPresetId, "0.5", kResultOk, 0.5},      {kPresetId, manyDigits, kResultOk, 1},
+    {kPresetId, "-" + manyDigits, kResultOk, 0}, {kPresetId, "nan", kResultFalse, 0},
+    {kPresetId, "inf", kResultFalse, 0},     {kBypassId, "1", kResultFalse, 0},
+    {kBypassId, "on", kResultOk, 1},         {kBypassId, "nan", kResultFalse, 0},
+    {0, "22", kResultOk, 1},                 {0, "-6", kResultOk, 54.0 / 80},
+    {0, manyDigits, kResultOk, 1},           {0, "-" + manyDigits, kResultOk, 0},
+    {0, "inf", kResultFalse, 0},             {11, "-" + manyDigits, kResultOk, 0},
+    {11, manyDigits, kResultOk, 1},          {6, "22", kResultFalse, 0},
+  };
+  for (const Typed& t : typed)
+  {
+    SCOPED_TRACE(std::to_string(t.id) + " from text " + t.text.substr(0, 12));
+    String128 s = {};
+    toString128(s, t.text.c_str());
+    double n = -1;
+    ASSERT_EQ(ec->getParamValueByString(t.id, s, n), t.result);
+    if (t.result == kResultOk)
+    {
+      EXPECT_NEAR(n, t.normalised, 1e-12);
+    }
+  }
+
+  // Normalised values that are not numbers count as 0 on the way to plain values.
+  for (const Row& row : rows)
+  {
+    if (row.id == 0x12345678) continue;  // no range to map onto
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(ec->normalizedParamToPlain(row.id, nan), ec->normalizedParamToPlain(row.id, 0.0));
+    EXPECT_EQ(ec->normalizedParamToPlain(row.id, inf), ec->normalizedParamToPlain(row.id, 1.0));
+    EXPECT_EQ(ec->normalizedParamToPlain(row.id, -inf), ec->normalizedParamToPlain(row.id, 0.0));
   }
   inst.component->terminate();
 }

@@ -321,13 +321,13 @@ struct Host
 
   static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
 
-  std::unique_ptr<Instance> Create(double rate, int block)
+  std::unique_ptr<Instance> Create(double rate, int block, bool pump = true)
   {
     juce::String error;
     auto inst = formats.createPluginInstance(description, rate, block, error);
     Check(inst != nullptr, "createPluginInstance(" + juce::String(rate) + ", " + juce::String(block) +
                                ") gave no instance: " + error);
-    Pump();  // what the instance tells the host arrives on the message thread
+    if (pump) Pump();  // what the instance tells the host arrives on the message thread
     return inst;
   }
 };
@@ -444,7 +444,7 @@ void CheckParameters(Host& host)
   Section("3. parameters");
   auto inst = host.Create(44100, 512);
   if (!inst) return;
-  // JUCE reads the values after the component's state, which is empty; activation tells it nothing.
+  // Values as JUCE holds them once the instance is active.
   inst->prepareToPlay(44100, 512);
   const auto& params = inst->getParameters();
   for (Param* p : params)
@@ -496,7 +496,7 @@ void CheckParameters(Host& host)
           n + " default " + juce::String(p->getDefaultValue(), 6) + ", expected " + juce::String(row.defaultValue, 6));
     Check(p->getText(p->getDefaultValue(), 64) == row.defaultText,
           n + " getText(default) " + Quote(p->getText(p->getDefaultValue(), 64)) + ", expected " + Quote(row.defaultText));
-    // The host has read the values right after the component's (empty) state.
+    // JUCE's own copy of the value, which it takes from the component's state.
     if (std::abs(p->getValue() - row.defaultValue) >= 1e-5)
       stale += " " + Quote(row.name) + "=" + juce::String(p->getValue()) + " " + Quote(p->getCurrentValueAsText());
     Check(p->getLabel() == row.label, n + " label " + Quote(p->getLabel()) + ", expected " + Quote(row.label));
@@ -554,6 +554,70 @@ void CheckParameters(Host& host)
   inst->getStateInformation(saved);
   CheckSaved(Decode(saved), expected, 0, "after host edits");
   inst->releaseResources();
+}
+
+//==============================================================================
+// 3b. Values at once. JUCE fills its copy of the parameter values from the
+// component's state when it creates an instance and at every restore; whatever
+// the plug-in asks of it on the message thread comes later. A host that reads,
+// saves or automates before the message loop turns must see the real values.
+double NormalisedOf(int index, double plain)
+{
+  switch (index)
+  {
+    case 0: case 1: case 2: return (plain + 60) / 80;
+    case 6: case 7: case 8: return plain / 3;
+    case 11: return ShapedNormalised(plain, 50, 5000, kFreqShape);
+    case 12: return ShapedNormalised(plain, 200, 18000, kFreqShape);
+    case 13: return plain / 100;
+    default: return plain;  // switches and slopes
+  }
+}
+
+// Every parameter JUCE lists, read through its parameter objects: "Preset", the
+// host bypass, then the plug-in's fifteen as the state holds them.
+void CheckValuesRead(Instance& inst, const SavedState& state, const juce::String& label)
+{
+  if (!state.ok) return;
+  const auto& params = inst.getParameters();
+  if (!Check(params.size() == 17, label + ": " + juce::String(params.size()) + " parameters")) return;
+  juce::String wrong;
+  for (int i = 0; i < 17; ++i)
+  {
+    const double expected = i == 0 ? 0.0 : i == 1 ? (state.hostBypass ? 1.0 : 0.0) : NormalisedOf(i - 2, state.values[i - 2]);
+    if (std::abs(params[i]->getValue() - expected) > 1e-6)
+      wrong += " " + Quote(params[i]->getName(64)) + " " + juce::String(params[i]->getValue(), 5) + " (expected " +
+               juce::String(expected, 5) + ")";
+  }
+  if (Check(wrong.isEmpty(), label + ", without a turn of the message loop, JUCE reads" + wrong))
+    Note(label + ": all 17 values read at once");
+}
+
+void CheckValuesAtOnce(Host& host)
+{
+  Section("3b. values at once");
+  auto a = host.Create(44100, 512, false), b = host.Create(44100, 512, false);
+  if (!a || !b) return;
+  SavedState defaults;
+  defaults.ok = true;
+  std::copy(kDefaultsPlain.begin(), kDefaultsPlain.end(), defaults.values);
+  defaults.hostBypass = 0;
+  CheckValuesRead(*a, defaults, "fresh instance");
+
+  Apply(*a, {{"Gain Low", 0.6f}, {"Mid On", 0.0f}, {"High Out", 1.0f}, {"LowSlope", 1.0f}, {"Low Freq", 0.3f},
+             {"High Freq", 0.7f}, {"Dry/Wet", 0.8f}, {nullptr, 1.0f}});
+  juce::MemoryBlock saved;
+  a->getStateInformation(saved);
+  const SavedState edited = Decode(saved);
+  b->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+  CheckValuesRead(*b, edited, "fresh instance after a restore");
+
+  // The host's own edits since, then the restore: the restored values, not the edits.
+  RestoreDefaults(*a);
+  a->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+  CheckValuesRead(*a, edited, "edited instance after a restore");
+  host.Pump();
+  CheckValuesRead(*a, edited, "the same once the message loop has turned");
 }
 
 //==============================================================================
@@ -832,6 +896,7 @@ int RunAll(const juce::String& bundle, bool display)
   if (!CheckScan(host, bundle)) return gFailures;
   CheckBuses(host);
   CheckParameters(host);
+  CheckValuesAtOnce(host);
   Section("4. audio");
   for (double rate : {44100.0, 48000.0})
     for (int block : {64, 512})

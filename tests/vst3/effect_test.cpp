@@ -159,6 +159,13 @@ TEST_F(Effect, InitializeTwiceAndTerminate)
   EXPECT_EQ(second.refs, 2);
   EXPECT_EQ(component->terminate(), kResultOk);
   EXPECT_EQ(second.refs, 1);
+
+  // Without a context the instance is initialised just the same.
+  EXPECT_EQ(component->initialize(nullptr), kResultOk);
+  EXPECT_EQ(component->initialize(&second), kResultFalse);
+  EXPECT_EQ(second.refs, 1);
+  EXPECT_EQ(effect->getHostContext(), nullptr);
+  EXPECT_EQ(component->terminate(), kResultOk);
   controller->release();
 }
 

@@ -180,11 +180,14 @@ TEST(WindowsModule, ResultCodesAreTheComValues)
   EXPECT_EQ(Code(factory3->setHostContext(&inst.app)), kComNotImplemented);
   factory3->release();
 
-  // The component's own state slots are not implemented; the controller's are.
+  // The component's state slots carry the controller's state; both refuse a missing stream.
   ASSERT_EQ(Code(inst.component->initialize(&inst.app)), kComOk);
-  MemoryStream stream;
-  EXPECT_EQ(Code(inst.component->getState(&stream)), kComNotImplemented);
-  EXPECT_EQ(Code(inst.controller->getState(&stream)), kComOk);
+  MemoryStream fromComponent, fromController;
+  EXPECT_EQ(Code(inst.component->getState(&fromComponent)), kComOk);
+  EXPECT_EQ(Code(inst.controller->getState(&fromController)), kComOk);
+  EXPECT_EQ(fromComponent.data.size(), 124u);
+  EXPECT_EQ(fromComponent.data, fromController.data);
+  EXPECT_EQ(Code(inst.component->getState(nullptr)), kComInvalidArgument);
   EXPECT_EQ(Code(inst.controller->getState(nullptr)), kComInvalidArgument);
   inst.component->terminate();
 }
