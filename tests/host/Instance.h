@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace host
@@ -135,4 +136,14 @@ struct Instance
   RecordingHandler handler;
   int32 sampleSize = Vst::kSample64;
 };
+
+// Uniform noise within +-0.5 on both inputs, the same for a seed whatever the sample type.
+template <class Sample>
+void FillNoise(Instance::Block<Sample>& block, unsigned seed)
+{
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-0.5, 0.5);
+  for (auto& ch : block.in)
+    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
+}
 }  // namespace host

@@ -9,20 +9,12 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using host::FillNoise;
 using host::Instance;
 
 namespace
 {
 constexpr ParamID kBypassId = 0x62706173;
-
-template <class Sample>
-void FillNoise(Instance::Block<Sample>& block, unsigned seed)
-{
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  for (auto& ch : block.in)
-    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
-}
 
 // Parameter changes that a block carries; the instance must not read them.
 class UntouchableChanges : public host::RefCounted<IParameterChanges>

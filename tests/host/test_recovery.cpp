@@ -8,19 +8,11 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using host::FillNoise;
 using host::Instance;
 
 namespace
 {
-template <class Sample>
-void FillNoise(Instance::Block<Sample>& block, unsigned seed)
-{
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  for (auto& ch : block.in)
-    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
-}
-
 template <class Sample>
 bool AllFinite(const Instance::Block<Sample>& block)
 {
@@ -109,7 +101,10 @@ std::vector<std::vector<Sample>> FirstBlocks(bool activate, int32 sampleSize)
   for (int32 b = 0; b < inst.component->getBusCount(kAudio, kOutput); ++b)
     inst.component->activateBus(kAudio, kOutput, b, true);
   inst.Setup(44100, 300, sampleSize);
-  if (activate) EXPECT_EQ(inst.component->setActive(true), kResultOk);
+  if (activate)
+  {
+    EXPECT_EQ(inst.component->setActive(true), kResultOk);
+  }
   std::vector<std::vector<Sample>> out(8);
   for (int frames : {300, 17, 300, 1, 256})
   {

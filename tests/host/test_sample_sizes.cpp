@@ -5,8 +5,6 @@
 
 #include "Instance.h"
 
-#include <random>
-
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using host::Instance;
@@ -30,10 +28,7 @@ template <class Sample>
 tresult RunBlock(Instance& inst, int frames, unsigned seed, Outputs& outputs, int32 declared)
 {
   Instance::Block<Sample> block(frames);
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  for (auto& ch : block.in)
-    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
+  host::FillNoise(block, seed);
   block.data.symbolicSampleSize = declared;
   const tresult result = inst.processor->process(block.data);
   outputs.resize(8);
