@@ -93,7 +93,17 @@ public:
       default: return std::uniform_real_distribution<double>(-0.2, 1.2)(mRng);
     }
   }
-  double Sample() { return Chance(0.002) ? Value() : std::uniform_real_distribution<double>(-1.0, 1.0)(mRng); }
+  // Input samples: mostly noise; in a wild block now and then any value at all.
+  double Sample(bool wild)
+  {
+    return wild && Chance(0.01) ? Value() : std::uniform_real_distribution<double>(-1.0, 1.0)(mRng);
+  }
+  double NonFinite()
+  {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {std::nan(""), inf, -inf};
+    return Pick(values);
+  }
 
   ParamID Id()
   {
@@ -118,7 +128,7 @@ struct Buffers
   std::vector<std::unique_ptr<Sample*[]>> pointers;  // one array per bus, numChannels long
   std::vector<AudioBusBuffers> buses;
 
-  AudioBusBuffers* Make(Random& rnd, int nBuses, int frames, bool input)
+  AudioBusBuffers* Make(Random& rnd, int nBuses, int frames, bool input, bool wild = false)
   {
     buses.resize(static_cast<size_t>(nBuses));
     for (AudioBusBuffers& bus : buses)
@@ -138,7 +148,7 @@ struct Buffers
             continue;
           }
           channels.emplace_back(static_cast<size_t>(frames > 0 ? frames : 0));
-          for (Sample& s : channels.back()) s = input ? static_cast<Sample>(rnd.Sample()) : Sample(-7);
+          for (Sample& s : channels.back()) s = input ? static_cast<Sample>(rnd.Sample(wild)) : Sample(-7);
           array[c] = channels.back().data();
         }
       }
@@ -158,10 +168,23 @@ public:
 
   void Run(int calls)
   {
+    // Most sessions start the way hosts start, so that the calls reach deep states.
+    if (rnd.Chance(0.7))
+    {
+      gTrail.what = "start";
+      initialized = inst.component->initialize(&inst.app) == kResultOk;
+      for (int32 b = 0; b < 4; ++b) inst.component->activateBus(kAudio, kOutput, b, rnd.Chance(0.9));
+      inst.component->activateBus(kAudio, kInput, 0, true);
+      const double rates[] = {44100, 48000, 96000, 22050};
+      ProcessSetup setup{kRealtime, rnd.Int(0, 1), rnd.Int(1, 2048), rnd.Pick(rates)};
+      if (inst.processor->setupProcessing(setup) == kResultOk) maxBlock = setup.maxSamplesPerBlock;
+      inst.component->setActive(true);
+    }
     for (int i = 0; i < calls; ++i)
     {
       gTrail.call = i;
       OneCall();
+      if (testing::Test::HasFailure()) return;
     }
     gTrail.what = "end of session";
     if (initialized && rnd.Chance(0.9))
@@ -186,9 +209,19 @@ private:
       case 2: SetBusArrangements(); break;
       case 3:
         gTrail.what = "activateBus";
-        inst.component->activateBus(rnd.Int(-1, 2), rnd.Int(-1, 2), rnd.Int(-1, 5), rnd.Chance(0.8));
+        if (rnd.Chance(0.8))
+          inst.component->activateBus(kAudio, rnd.Int(0, 1), rnd.Int(0, 4), rnd.Chance(0.8));
+        else
+          inst.component->activateBus(rnd.Int(-1, 2), rnd.Int(-1, 2), rnd.Int(-1, 5), rnd.Chance(0.8));
         break;
-      case 4: gTrail.what = "setActive"; inst.component->setActive(rnd.Chance(0.7)); break;
+      case 4:
+      {
+        gTrail.what = "setActive";
+        const bool active = rnd.Chance(0.7);
+        inst.component->setActive(active);
+        if (active) tame = true;  // activation starts every filter from silence
+        break;
+      }
       case 5: SetupProcessing(); break;
       case 6:
       case 7:
@@ -280,7 +313,11 @@ private:
     data.numSamples = frames;
     data.numInputs = rnd.Chance(0.9) ? 1 : rnd.Int(0, 3);
     data.numOutputs = rnd.Chance(0.8) ? rnd.Int(1, 4) : rnd.Int(0, 6);
-    data.inputs = in.Make(rnd, data.numInputs, frames, true);
+    data.inputs = in.Make(rnd, data.numInputs, frames, true, rnd.Chance(0.03));
+    // One bad sample in an otherwise ordinary block.
+    if (!in.channels.empty() && frames > 0 && rnd.Chance(0.1))
+      in.channels[static_cast<size_t>(rnd.Int(0, static_cast<int>(in.channels.size()) - 1))]
+                 [static_cast<size_t>(rnd.Int(0, frames - 1))] = static_cast<Sample>(rnd.NonFinite());
     data.outputs = out.Make(rnd, data.numOutputs, frames, false);
 
     host::ParameterChanges changes, outChanges;
@@ -309,10 +346,27 @@ private:
       data.processContext = &context;
     }
 
+    bool bad = false, loud = false;
+    for (const auto& ch : in.channels)
+      for (Sample x : ch)
+      {
+        bad = bad || !std::isfinite(x);
+        loud = loud || (std::isfinite(x) && std::abs(x) > 1);
+      }
+    // A loud finite sample may leave the filters huge but finite for good;
+    // a non-finite one spoils its own block only.
+    if (loud) tame = false;
+
     const tresult result = inst.processor->process(data);
     const bool known = declared == kSample32 || declared == kSample64;
     EXPECT_EQ(result, known ? kResultOk : kInvalidArgument) << "declared sample size " << declared;
-    if (known) return;
+    if (known)
+    {
+      if (!tame || bad) return;
+      for (const auto& ch : out.channels)
+        for (Sample s : ch) ASSERT_TRUE(std::isfinite(s)) << "finite input, and only such before";
+      return;
+    }
     for (const auto& ch : out.channels)
       for (Sample s : ch) ASSERT_EQ(s, Sample(-7)) << "a refused block was written";
   }
@@ -439,6 +493,7 @@ private:
   host::MemoryStream stream;  // a context that is no host application; outlives the instance
   Instance inst;
   bool initialized = false;
+  bool tame = true;  // no input since the last activation that could leave the filters huge
   int maxBlock = 0;
   std::vector<uint8_t> saved;
 };
