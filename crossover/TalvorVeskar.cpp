@@ -126,3 +126,14 @@ void TalvorVeskar::Reset()
   mHighFreq = GetParam(kHighFreq)->Int();
   SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
 }
+
+void TalvorVeskar::OnActivate(bool active)
+{
+  WDL_MutexLock lock(&mMutex);
+  if (!active) return;
+  // A host's stop and start must not bring back the tail of what played before. The second
+  // path's running coefficients stay: they are the designs in use, not signal.
+  Dsp::CascadeFilter* const filters[] = {&mLowBandLP4, &mLowBandLP8, &mHighBandHP4, &mHighBandHP8,
+                                         &mMidBandLP4, &mMidBandLP8, &mMidBandHP4, &mMidBandHP8};
+  for (Dsp::CascadeFilter* filter : filters) filter->Clear();
+}

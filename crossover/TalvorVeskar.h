@@ -60,6 +60,8 @@ public:
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
   // [main thread] The editor window has opened.
   void OnGUIOpen() override;
+  // [takes the lock] Activation starts every filter from silence.
+  void OnActivate(bool active) override;
 
 private:
   // Builds the editor object with its background and controls.

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace
 {
@@ -140,6 +141,8 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
     Dsp::CascadeFilter& highPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mHighBandHP4) : mHighBandHP8;
     Dsp::CascadeFilter& midLowPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandLP4) : mMidBandLP8;
     Dsp::SplitProcessII(frames, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
+    // One bad input sample spoils this block only: the next one starts from silence.
+    for (Dsp::CascadeFilter* filter : {&lowPass, &highPass, &midHighPass, &midLowPass}) filter->ClearIfNotFinite();
   }
 
   // 7. Band gains: a band that is off holds its glide and adds nothing.

@@ -42,6 +42,14 @@ void CascadeFilter::Clear() {
   for (int i = 0; i < GetDelayStateSize(); ++i) mState[i] = 0.0;
 }
 
+bool CascadeFilter::ClearIfNotFinite() {
+  bool finite = true;
+  for (int i = 0; i < GetDelayStateSize(); ++i) finite &= std::isfinite(mState[i]);
+  if (finite) return false;
+  Clear();
+  return true;
+}
+
 DelayPair CascadeFilter::PlainDelay(int channel, int section) const {
   double const* st = mState + (channel * GetMaxSections() + section) * 4;
   return {st[0], st[1]};

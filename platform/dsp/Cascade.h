@@ -105,6 +105,13 @@ class CascadeFilter : public Cascade {
   // Zeroes the delay state (running coefficients untouched).
   void Clear();
 
+  // Once per block, not per sample: a delay state that is no longer finite
+  // (after such input) would stay so for good. Clears it, so that the next
+  // block starts from silence; finite state is left alone. True when it
+  // cleared. (The running coefficients only ever move towards a design, and
+  // designs are finite, so they need no such care.)
+  bool ClearIfNotFinite();
+
   // Delay state as each path arranges it: the plain path by channel, then
   // section; the ramped path by section, channel 1 before channel 0.
   DelayPair PlainDelay(int channel, int section) const;

@@ -348,6 +348,9 @@ void IPlugVST3::ProcessSlice(ProcessData& data, int offset, int nFrames)
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
+  // The block's own sample size says what its buffers hold, whatever the set-up said.
+  const int32 sampleSize = data.symbolicSampleSize;
+  if (sampleSize != kSample32 && sampleSize != kSample64) return kInvalidArgument;
   WDL_FPStateGuard fpState;
   WDL_MutexLock lock(&mMutex);
   ApplyBlockParameterChanges(data);
@@ -362,9 +365,9 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
       AudioBusBuffers& bus = data.outputs[b];
       for (int32 c = 0; c < bus.numChannels && c < NOutChannels(); ++c)
       {
-        if (mProcessSetup.symbolicSampleSize == kSample64 && bus.channelBuffers64 && bus.channelBuffers64[c])
+        if (sampleSize == kSample64 && bus.channelBuffers64 && bus.channelBuffers64[c])
           std::memset(bus.channelBuffers64[c], 0, sizeof(double) * static_cast<size_t>(data.numSamples));
-        else if (mProcessSetup.symbolicSampleSize == kSample32 && bus.channelBuffers32 && bus.channelBuffers32[c])
+        else if (sampleSize == kSample32 && bus.channelBuffers32 && bus.channelBuffers32[c])
           std::memset(bus.channelBuffers32[c], 0, sizeof(float) * static_cast<size_t>(data.numSamples));
       }
     }
@@ -377,7 +380,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
   {
     int n = data.numSamples - offset;
     if (n > GetBlockSize()) n = GetBlockSize();
-    if (mProcessSetup.symbolicSampleSize == kSample64)
+    if (sampleSize == kSample64)
       ProcessSlice<double>(data, offset, n);
     else
       ProcessSlice<float>(data, offset, n);

@@ -146,7 +146,7 @@ struct Instance
   int32 sampleSize = Vst::kSample64;
 };
 
-// Both inputs of a block filled with noise from seed.
+// Uniform noise within +-0.5 on both inputs, the same for a seed whatever the sample type.
 template <class Sample>
 void FillNoise(Instance::Block<Sample>& block, unsigned seed)
 {

@@ -185,3 +185,40 @@ TEST(WindowsAudio, ThirtyTwoBitBlocksAreTheSixtyFourBitResultRounded)
   wide.Stop();
   narrow.Stop();
 }
+
+TEST(WindowsAudio, OneBadSampleSpoilsOneBlockAndAStopAndStartLeavesNoTail)
+{
+  // On processors with SSE3 this is the second path, whose running
+  // coefficients carry over a stop and start while the delay state does not.
+  auto run = [](bool poison, bool noiseBefore) {
+    Instance inst;
+    EXPECT_TRUE(inst.Ok());
+    inst.Start(44100, 256, Vst::kSample64);
+    RouteBandsToOutputs123(inst);
+    inst.controller->setParamNormalized(10, 1.0);  // high slope 48 dB/oct
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> dist(-0.5, 0.5);
+    for (int i = 0; i < 8; ++i)
+    {
+      Instance::Block<double> block(256);
+      if (noiseBefore)
+        for (auto& ch : block.in)
+          for (double& s : ch) s = dist(rng);
+      if (poison && i == 6) block.in[1][40] = std::nan("");
+      inst.Run(block);
+      if (i == 7)
+        for (int c = 2; c < 8; ++c)
+          for (double s : block.out[c]) EXPECT_TRUE(std::isfinite(s)) << "the block after the bad one, channel " << c;
+    }
+    inst.component->setActive(false);
+    inst.component->setActive(true);
+    Instance::Block<double> block(256);
+    block.in[0][0] = block.in[1][0] = 1.0;
+    inst.Run(block);
+    inst.Stop();
+    return block.out;
+  };
+  const auto clean = run(false, false);
+  EXPECT_EQ(run(true, true), clean);
+  EXPECT_EQ(run(false, true), clean);
+}
