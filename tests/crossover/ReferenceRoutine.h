@@ -148,6 +148,7 @@ public:
   void Changed(int idx)
   {
     const IParam* p = mParams.GetParam(idx);
+    if (!p) return;
     const double v = p->Value();
     switch (idx)
     {
@@ -283,9 +284,18 @@ private:
     Bank& b = *mBanks[crossover];
     switch (mPath)
     {
-      case FilterPath::kPlain: b.plain[slot].Process(f, frames, buf); break;
-      case FilterPath::kRamped: b.ramped[slot].Process(f, frames, buf); break;
-      case FilterPath::kLibraryRamped: f.ProcessRamped(frames, buf); break;
+      case FilterPath::kPlain:
+        b.plain[slot].Process(f, frames, buf);
+        b.plain[slot].ClearIfNotFinite();
+        break;
+      case FilterPath::kRamped:
+        b.ramped[slot].Process(f, frames, buf);
+        b.ramped[slot].ClearIfNotFinite();
+        break;
+      case FilterPath::kLibraryRamped:
+        f.ProcessRamped(frames, buf);
+        f.ClearIfNotFinite();
+        break;
     }
   }
 

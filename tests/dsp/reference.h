@@ -2,6 +2,8 @@
 // Straightforward implementations of the two processing paths, written from
 // their formulas, one sample at a time, for comparison with the library.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -76,6 +78,16 @@ class PlainReference {
   double W1(int channel, int section) const { return mW1[channel * 8 + section]; }
   double W2(int channel, int section) const { return mW2[channel * 8 + section]; }
 
+  // The once-a-block rule: a delay state that went non-finite starts again from silence.
+  void ClearIfNotFinite() {
+    bool finite = true;
+    for (double w : mW1) finite &= std::isfinite(w);
+    for (double w : mW2) finite &= std::isfinite(w);
+    if (finite) return;
+    std::fill(mW1.begin(), mW1.end(), 0.0);
+    std::fill(mW2.begin(), mW2.end(), 0.0);
+  }
+
  private:
   int mChannels;
   std::vector<double> mW1, mW2;
@@ -129,6 +141,16 @@ class RampedReference {
   double const* Running(int section) const { return mRunning[section]; }
   double W1(int channel, int section) const { return mW1[channel][section]; }
   double W2(int channel, int section) const { return mW2[channel][section]; }
+
+  // As the plain one: the delay state only; the running coefficients stay.
+  void ClearIfNotFinite() {
+    bool finite = true;
+    for (int c = 0; c < 2; ++c)
+      for (int s = 0; s < 8; ++s) finite &= std::isfinite(mW1[c][s]) && std::isfinite(mW2[c][s]);
+    if (finite) return;
+    for (int c = 0; c < 2; ++c)
+      for (int s = 0; s < 8; ++s) mW1[c][s] = mW2[c][s] = 0.0;
+  }
 
  private:
   double mRunning[8][5] = {};
