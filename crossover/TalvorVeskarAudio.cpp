@@ -12,8 +12,13 @@
 
 #include "crossover/TalvorVeskar.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TV_AUDIO_SSE2 1
+#endif
 
 namespace
 {
@@ -31,157 +36,216 @@ struct Contribution
   double gain;
 };
 
-// Writes one stereo output pair straight from the interleaved bands.
-template <int N>
-void WritePair(double* left, double* right, const Contribution* bands, size_t frames, double wet,
-               const double* dry, double dryGain)
+// Writes one stereo output pair straight from the interleaved bands: per
+// sample the band products summed from 0.0 in band order, times the wet gain,
+// plus the dry share. The vector loop does exactly this on both channels of
+// two frames at once; only the stores are rearranged.
+template <int N, bool WithDry>
+void WritePair(double* left, double* right, const Contribution* bands, size_t frames, double wet, const double* dry,
+               double dryGain)
 {
-  for (size_t i = 0; i < frames; ++i)
+  size_t i = 0;
+#if TV_AUDIO_SSE2
+  const __m128d w = _mm_set1_pd(wet);
+  const __m128d dg = _mm_set1_pd(dryGain);
+  __m128d g[N > 0 ? N : 1];
+  for (int b = 0; b < N; ++b) g[b] = _mm_set1_pd(bands[b].gain);
+  auto frame = [&](size_t f) {
+    __m128d sum = _mm_setzero_pd();
+    for (int b = 0; b < N; ++b) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(bands[b].band + 2 * f), g[b]));
+    __m128d v = _mm_mul_pd(sum, w);
+    if (WithDry) v = _mm_add_pd(v, _mm_mul_pd(_mm_loadu_pd(dry + 2 * f), dg));
+    return v;
+  };
+  for (; i + 2 <= frames; i += 2)
+  {
+    const __m128d a = frame(i), b = frame(i + 1);
+    _mm_storeu_pd(left + i, _mm_unpacklo_pd(a, b));
+    _mm_storeu_pd(right + i, _mm_unpackhi_pd(a, b));
+  }
+#endif
+  for (; i < frames; ++i)
     for (size_t c = 0; c < 2; ++c)
     {
       const size_t j = 2 * i + c;
       double sum = 0.0;
       for (int b = 0; b < N; ++b) sum += bands[b].band[j] * bands[b].gain;
       double v = sum * wet;
-      if (dry) v += dry[j] * dryGain;
+      if (WithDry) v += dry[j] * dryGain;
       (c ? right : left)[i] = v;
     }
+}
+
+void Fill(double* dest, size_t n, double v)
+{
+  size_t i = 0;
+#if TV_AUDIO_SSE2
+  const __m128d x = _mm_set1_pd(v);
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(dest + i, x);
+#endif
+  for (; i < n; ++i) dest[i] = v;
 }
 
 void WritePair(double* left, double* right, const Contribution* bands, int nBands, size_t frames, double wet,
                const double* dry, double dryGain)
 {
+  if (dry)
+  {
+    switch (nBands)
+    {
+      case 0: WritePair<0, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      case 1: WritePair<1, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      case 2: WritePair<2, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      default: WritePair<3, true>(left, right, bands, frames, wet, dry, dryGain); break;
+    }
+    return;
+  }
   switch (nBands)
   {
-    case 0: WritePair<0>(left, right, bands, frames, wet, dry, dryGain); break;
-    case 1: WritePair<1>(left, right, bands, frames, wet, dry, dryGain); break;
-    case 2: WritePair<2>(left, right, bands, frames, wet, dry, dryGain); break;
-    default: WritePair<3>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 0:
+    {
+      // Every sample of a pair nothing reaches is the empty sum times the wet
+      // gain: one value, whatever the input holds.
+      const double silence = 0.0 * wet;
+      Fill(left, frames, silence);
+      Fill(right, frames, silence);
+      break;
+    }
+    case 1: WritePair<1, false>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 2: WritePair<2, false>(left, right, bands, frames, wet, dry, dryGain); break;
+    default: WritePair<3, false>(left, right, bands, frames, wet, dry, dryGain); break;
   }
 }
 
 // Bypass: the unprocessed input is every pair's wet signal.
-void WriteBypassPair(double* left, double* right, const double* dry, size_t frames, double wet, bool withDry,
-                     double dryGain)
+template <bool WithDry>
+void WriteBypassPair(double* left, double* right, const double* dry, size_t frames, double wet, double dryGain)
 {
-  for (size_t i = 0; i < frames; ++i)
+  size_t i = 0;
+#if TV_AUDIO_SSE2
+  const __m128d w = _mm_set1_pd(wet);
+  const __m128d dg = _mm_set1_pd(dryGain);
+  auto frame = [&](size_t f) {
+    const __m128d x = _mm_loadu_pd(dry + 2 * f);
+    __m128d v = _mm_mul_pd(x, w);
+    if (WithDry) v = _mm_add_pd(v, _mm_mul_pd(x, dg));
+    return v;
+  };
+  for (; i + 2 <= frames; i += 2)
+  {
+    const __m128d a = frame(i), b = frame(i + 1);
+    _mm_storeu_pd(left + i, _mm_unpacklo_pd(a, b));
+    _mm_storeu_pd(right + i, _mm_unpackhi_pd(a, b));
+  }
+#endif
+  for (; i < frames; ++i)
     for (size_t c = 0; c < 2; ++c)
     {
       const double x = dry[2 * i + c];
       double v = x * wet;
-      if (withDry) v += x * dryGain;
+      if (WithDry) v += x * dryGain;
       (c ? right : left)[i] = v;
     }
 }
 
 void Silence(double** outputs, size_t frames)
 {
-  for (int c = 0; c < 8; ++c)
-    for (size_t i = 0; i < frames; ++i) outputs[c][i] = 0.0;
+  for (int c = 0; c < 8; ++c) Fill(outputs[c], frames, 0.0);
 }
 }  // namespace
 
-void TalvorVeskar::GlideCrossover(ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,
-                                  Dsp::PoleFilter& b4, Dsp::PoleFilter& b8)
+void TalvorVeskar::GlideCrossover(ParamSmoother& smoother, Crossover& x)
 {
-  if (!Step(smoother)) return;
-  const double cutoff = smoother.mCurrent;
-  Design(a4, 4, cutoff);
-  Design(b4, 4, cutoff);
-  Design(a8, 8, cutoff);
-  Design(b8, 8, cutoff);
+  if (Step(smoother)) MoveCrossover(x, smoother.mCurrent);
 }
 
 void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
   const size_t frames = nFrames > 0 ? static_cast<size_t>(nFrames) : 0;
-  const size_t len = 2 * frames;
-
-  // 1. Scratch for this block: the dry input and the three bands, interleaved.
-  double* scratch = nullptr;
-  if (frames)
+  if (frames && !mScratchFrames)
   {
-    scratch = static_cast<double*>(std::malloc(4 * len * sizeof(double)));
-    if (!scratch)
-    {
-      Silence(outputs, frames);
-      return;
-    }
+    Silence(outputs, frames);
+    return;
   }
-  double* dry = scratch;
-  double* low = scratch + len;
-  double* mid = scratch + 2 * len;
-  double* high = scratch + 3 * len;
 
-  // 2. Smoothing coefficient: a 5 ms time constant counted in whole blocks.
+  // 1. Smoothing coefficient: a 5 ms time constant counted in whole blocks.
   if (frames)
   {
     const int blocksPerSecond = mSampleRateInt / nFrames;
-    const double coeff = std::exp(-1.0 / (static_cast<double>(blocksPerSecond) * 0.005));
-    for (ParamSmoother& s : mSmoothers) s.mCoeff = coeff;
+    if (blocksPerSecond != mCoeffBlocksPerSecond)
+    {
+      mCoeffBlocksPerSecond = blocksPerSecond;
+      mCoeff = std::exp(-1.0 / (static_cast<double>(blocksPerSecond) * 0.005));
+    }
+    for (ParamSmoother& s : mSmoothers) s.mCoeff = mCoeff;
   }
 
-  // 3. Input: both channels are read before any output is written.
-  if (frames)
-  {
-    const double* in[2] = {inputs[0], inputs[1]};
-    Dsp::interleave<double, double>(2, frames, dry, in);
-  }
+  // 2. Crossover glides, before any audio passes the filters.
+  GlideCrossover(mSmoothers[kLowFreq], mLow);
+  GlideCrossover(mSmoothers[kHighFreq], mHigh);
 
-  // 4, 5. Crossover glides.
-  GlideCrossover(mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
-  GlideCrossover(mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
-
-  // 6. Band split, all four filters advanced together.
-  if (frames)
-  {
-    Dsp::CascadeFilter& lowPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mLowBandLP4) : mLowBandLP8;
-    Dsp::CascadeFilter& midHighPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandHP4) : mMidBandHP8;
-    Dsp::CascadeFilter& highPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mHighBandHP4) : mHighBandHP8;
-    Dsp::CascadeFilter& midLowPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandLP4) : mMidBandLP8;
-    Dsp::SplitProcessII(frames, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
-  }
-
-  // 7. Band gains: a band that is off holds its glide and adds nothing.
+  // 3. Band gains: a band that is off holds its glide and adds nothing.
   struct Band
   {
-    const double* buf;
     bool on;
     ParamSmoother& gain;
     int route;
   };
-  Band bands[3] = {{low, mLowOn, mSmoothers[kGainLow], mLowOut},
-                   {mid, mMidOn, mSmoothers[kGainMid], mMidOut},
-                   {high, mHighOn, mSmoothers[kGainHigh], mHighOut}};
+  Band bands[3] = {{mLowOn, mSmoothers[kGainLow], mLowOut},
+                   {mMidOn, mSmoothers[kGainMid], mMidOut},
+                   {mHighOn, mSmoothers[kGainHigh], mHighOut}};
   for (Band& band : bands)
     if (band.on) Step(band.gain);
 
-  // 8-11. Routing, bypass, dry/wet and output, pair by pair.
-  if (frames)
+  Dsp::CascadeFilter& lowPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mLowBandLP4) : mLowBandLP8;
+  Dsp::CascadeFilter& midHighPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandHP4) : mMidBandHP8;
+  Dsp::CascadeFilter& highPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mHighBandHP4) : mHighBandHP8;
+  Dsp::CascadeFilter& midLowPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandLP4) : mMidBandLP8;
+  const double wet = mMix;
+  const double dryGain = 1.0 - wet;
+
+  // Blocks longer than the scratch run in slices: the control work above is
+  // the block's, and the filters carry their state from slice to slice.
+  for (size_t done = 0; done < frames;)
   {
-    const double wet = mMix;
-    const double dryGain = 1.0 - wet;
+    const size_t n = std::min(frames - done, mScratchFrames);
+    const size_t len = 2 * n;
+    double* dry = mScratch.data();
+    double* low = dry + len;
+    double* mid = dry + 2 * len;
+    double* high = dry + 3 * len;
+
+    // 4. Input: both channels of the slice are read before any output is written.
+    const double* in[2] = {inputs[0] + done, inputs[1] + done};
+    Dsp::interleave<double, double>(2, n, dry, in);
+
+    // 5. Band split, all four filters advanced together.
+    Dsp::SplitProcessII(n, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
+
+    // 6. Routing, bypass, dry/wet and output, pair by pair.
+    const double* bandBufs[3] = {low, mid, high};
     for (int pair = 0; pair < 4; ++pair)
     {
-      double* left = outputs[2 * pair];
-      double* right = outputs[2 * pair + 1];
+      double* left = outputs[2 * pair] + done;
+      double* right = outputs[2 * pair + 1] + done;
       if (mBypass)
       {
-        WriteBypassPair(left, right, dry, frames, wet, pair == 0, dryGain);
+        if (pair == 0)
+          WriteBypassPair<true>(left, right, dry, n, wet, dryGain);
+        else
+          WriteBypassPair<false>(left, right, dry, n, wet, dryGain);
         continue;
       }
       Contribution routed[3];
       int nRouted = 0;
-      for (const Band& band : bands)
+      for (int b = 0; b < 3; ++b)
       {
         // Routes other than 1..3 go to the main output.
-        const int route = band.route >= 1 && band.route <= 3 ? band.route : 0;
-        if (band.on && route == pair) routed[nRouted++] = {band.buf, band.gain.mCurrent};
+        const int route = bands[b].route >= 1 && bands[b].route <= 3 ? bands[b].route : 0;
+        if (bands[b].on && route == pair) routed[nRouted++] = {bandBufs[b], bands[b].gain.mCurrent};
       }
-      WritePair(left, right, routed, nRouted, frames, wet, pair == 0 ? dry : nullptr, dryGain);
+      WritePair(left, right, routed, nRouted, n, wet, pair == 0 ? dry : nullptr, dryGain);
     }
+    done += n;
   }
-
-  // 12.
-  std::free(scratch);
 }
