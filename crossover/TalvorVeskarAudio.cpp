@@ -219,8 +219,21 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
     const double* in[2] = {inputs[0] + done, inputs[1] + done};
     Dsp::interleave<double, double>(2, n, dry, in);
 
-    // 5. Band split, all four filters advanced together.
-    Dsp::SplitProcessII(n, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
+    // 5. Band split, all four filters advanced together. The ramped path
+    // moves its coefficients across the whole block, slices or not.
+    if (n == frames || !lowPass.UsesRampedPath())
+      Dsp::SplitProcessII(n, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
+    else
+    {
+      const bool first = done == 0;
+      std::copy(dry, dry + len, low);
+      std::copy(dry, dry + len, mid);
+      std::copy(dry, dry + len, high);
+      lowPass.ProcessRampedPart(n, low, frames, first);
+      midHighPass.ProcessRampedPart(n, mid, frames, first);
+      highPass.ProcessRampedPart(n, high, frames, first);
+      midLowPass.ProcessRampedPart(n, mid, frames, first);
+    }
 
     // 6. Routing, bypass, dry/wet and output, pair by pair.
     const double* bandBufs[3] = {low, mid, high};
