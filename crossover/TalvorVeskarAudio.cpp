@@ -48,11 +48,18 @@ void WritePair(double* left, double* right, const Contribution* bands, size_t fr
 #if TV_AUDIO_SSE2
   const __m128d w = _mm_set1_pd(wet);
   const __m128d dg = _mm_set1_pd(dryGain);
-  __m128d g[N > 0 ? N : 1];
-  for (int b = 0; b < N; ++b) g[b] = _mm_set1_pd(bands[b].gain);
+  // Spelled out per band: the compiler keeps a loop over three otherwise.
+  const double* p0 = N > 0 ? bands[0].band : nullptr;
+  const double* p1 = N > 1 ? bands[1].band : nullptr;
+  const double* p2 = N > 2 ? bands[2].band : nullptr;
+  const __m128d g0 = _mm_set1_pd(N > 0 ? bands[0].gain : 0.0);
+  const __m128d g1 = _mm_set1_pd(N > 1 ? bands[1].gain : 0.0);
+  const __m128d g2 = _mm_set1_pd(N > 2 ? bands[2].gain : 0.0);
   auto frame = [&](size_t f) {
     __m128d sum = _mm_setzero_pd();
-    for (int b = 0; b < N; ++b) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(bands[b].band + 2 * f), g[b]));
+    if (N > 0) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p0 + 2 * f), g0));
+    if (N > 1) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p1 + 2 * f), g1));
+    if (N > 2) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p2 + 2 * f), g2));
     __m128d v = _mm_mul_pd(sum, w);
     if (WithDry) v = _mm_add_pd(v, _mm_mul_pd(_mm_loadu_pd(dry + 2 * f), dg));
     return v;
