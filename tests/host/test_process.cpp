@@ -169,6 +169,33 @@ TEST(AdapterProcess, OutOfOrderAndBrokenBlocksDoNotCrash)
   inst.component->terminate();
 }
 
+// A 32-bit input that the host stops connecting reads silence, not the
+// samples that the last block converted: the same output as zeros given.
+TEST(AdapterProcess, AnInputNoLongerConnectedReadsSilence)
+{
+  Instance dropped, zeros;
+  dropped.Start(44100, 64, kSample32);
+  zeros.Start(44100, 64, kSample32);
+  Instance::Block<float> noise(64);
+  FillNoise(noise, 5);
+  dropped.Run(noise);
+  zeros.Run(noise);
+  for (int round = 0; round < 2; ++round)
+  {
+    Instance::Block<float> none(64), silent(64);
+    if (round == 0)
+      none.inBus.numChannels = 0;
+    else
+      none.data.numInputs = 0;
+    dropped.Run(none);
+    zeros.Run(silent);
+    for (int c = 0; c < 8; ++c)
+      for (int s = 0; s < 64; ++s) ASSERT_EQ(none.out[c][s], silent.out[c][s]) << round << " " << c << " " << s;
+  }
+  dropped.Stop();
+  zeros.Stop();
+}
+
 TEST(AdapterProcess, LongerBlocksThanPromisedRunInSlices)
 {
   Instance whole, sliced;
