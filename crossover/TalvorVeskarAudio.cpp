@@ -36,51 +36,68 @@ struct Contribution
   double gain;
 };
 
-// Writes one stereo output pair straight from the interleaved bands: per
-// sample the band products summed from 0.0 in band order, times the wet gain,
-// plus the dry share. The vector loop does exactly this on both channels of
-// two frames at once; only the stores are rearranged.
+// Writes the frames of one stereo output pair: `pair(f)` gives both channels
+// of frame f at once, `sample(j)` the interleaved sample j by itself, with the
+// same arithmetic. Two frames a step; only the stores are rearranged.
+template <class Pair, class Sample>
+void WriteStereo(double* left, double* right, size_t frames, Pair pair, Sample sample)
+{
+  size_t i = 0;
+#if TV_AUDIO_SSE2
+  for (; i + 2 <= frames; i += 2)
+  {
+    const __m128d a = pair(i), b = pair(i + 1);
+    _mm_storeu_pd(left + i, _mm_unpacklo_pd(a, b));
+    _mm_storeu_pd(right + i, _mm_unpackhi_pd(a, b));
+  }
+#else
+  (void)pair;
+#endif
+  for (; i < frames; ++i)
+  {
+    left[i] = sample(2 * i);
+    right[i] = sample(2 * i + 1);
+  }
+}
+
+// One output pair straight from the interleaved bands: per sample the band
+// products summed from 0.0 in band order, times the wet gain, plus the dry share.
 template <int N, bool WithDry>
 void WritePair(double* left, double* right, const Contribution* bands, size_t frames, double wet, const double* dry,
                double dryGain)
 {
-  size_t i = 0;
-#if TV_AUDIO_SSE2
-  const __m128d w = _mm_set1_pd(wet);
-  const __m128d dg = _mm_set1_pd(dryGain);
   // Spelled out per band: the compiler keeps a loop over three otherwise.
   const double* p0 = N > 0 ? bands[0].band : nullptr;
   const double* p1 = N > 1 ? bands[1].band : nullptr;
   const double* p2 = N > 2 ? bands[2].band : nullptr;
-  const __m128d g0 = _mm_set1_pd(N > 0 ? bands[0].gain : 0.0);
-  const __m128d g1 = _mm_set1_pd(N > 1 ? bands[1].gain : 0.0);
-  const __m128d g2 = _mm_set1_pd(N > 2 ? bands[2].gain : 0.0);
-  auto frame = [&](size_t f) {
+  const double g0 = N > 0 ? bands[0].gain : 0.0;
+  const double g1 = N > 1 ? bands[1].gain : 0.0;
+  const double g2 = N > 2 ? bands[2].gain : 0.0;
+  auto sample = [&](size_t j) {
+    double sum = 0.0;
+    if (N > 0) sum += p0[j] * g0;
+    if (N > 1) sum += p1[j] * g1;
+    if (N > 2) sum += p2[j] * g2;
+    double v = sum * wet;
+    if (WithDry) v += dry[j] * dryGain;
+    return v;
+  };
+#if TV_AUDIO_SSE2
+  const __m128d w = _mm_set1_pd(wet), dg = _mm_set1_pd(dryGain);
+  const __m128d vg0 = _mm_set1_pd(g0), vg1 = _mm_set1_pd(g1), vg2 = _mm_set1_pd(g2);
+  auto pair = [&](size_t f) {
     __m128d sum = _mm_setzero_pd();
-    if (N > 0) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p0 + 2 * f), g0));
-    if (N > 1) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p1 + 2 * f), g1));
-    if (N > 2) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p2 + 2 * f), g2));
+    if (N > 0) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p0 + 2 * f), vg0));
+    if (N > 1) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p1 + 2 * f), vg1));
+    if (N > 2) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p2 + 2 * f), vg2));
     __m128d v = _mm_mul_pd(sum, w);
     if (WithDry) v = _mm_add_pd(v, _mm_mul_pd(_mm_loadu_pd(dry + 2 * f), dg));
     return v;
   };
-  for (; i + 2 <= frames; i += 2)
-  {
-    const __m128d a = frame(i), b = frame(i + 1);
-    _mm_storeu_pd(left + i, _mm_unpacklo_pd(a, b));
-    _mm_storeu_pd(right + i, _mm_unpackhi_pd(a, b));
-  }
+#else
+  int pair = 0;
 #endif
-  for (; i < frames; ++i)
-    for (size_t c = 0; c < 2; ++c)
-    {
-      const size_t j = 2 * i + c;
-      double sum = 0.0;
-      for (int b = 0; b < N; ++b) sum += bands[b].band[j] * bands[b].gain;
-      double v = sum * wet;
-      if (WithDry) v += dry[j] * dryGain;
-      (c ? right : left)[i] = v;
-    }
+  WriteStereo(left, right, frames, pair, sample);
 }
 
 void Fill(double* dest, size_t n, double v)
@@ -128,31 +145,24 @@ void WritePair(double* left, double* right, const Contribution* bands, int nBand
 template <bool WithDry>
 void WriteBypassPair(double* left, double* right, const double* dry, size_t frames, double wet, double dryGain)
 {
-  size_t i = 0;
+  auto sample = [&](size_t j) {
+    const double x = dry[j];
+    double v = x * wet;
+    if (WithDry) v += x * dryGain;
+    return v;
+  };
 #if TV_AUDIO_SSE2
-  const __m128d w = _mm_set1_pd(wet);
-  const __m128d dg = _mm_set1_pd(dryGain);
-  auto frame = [&](size_t f) {
+  const __m128d w = _mm_set1_pd(wet), dg = _mm_set1_pd(dryGain);
+  auto pair = [&](size_t f) {
     const __m128d x = _mm_loadu_pd(dry + 2 * f);
     __m128d v = _mm_mul_pd(x, w);
     if (WithDry) v = _mm_add_pd(v, _mm_mul_pd(x, dg));
     return v;
   };
-  for (; i + 2 <= frames; i += 2)
-  {
-    const __m128d a = frame(i), b = frame(i + 1);
-    _mm_storeu_pd(left + i, _mm_unpacklo_pd(a, b));
-    _mm_storeu_pd(right + i, _mm_unpackhi_pd(a, b));
-  }
+#else
+  int pair = 0;
 #endif
-  for (; i < frames; ++i)
-    for (size_t c = 0; c < 2; ++c)
-    {
-      const double x = dry[2 * i + c];
-      double v = x * wet;
-      if (WithDry) v += x * dryGain;
-      (c ? right : left)[i] = v;
-    }
+  WriteStereo(left, right, frames, pair, sample);
 }
 
 void Silence(double** outputs, size_t frames)

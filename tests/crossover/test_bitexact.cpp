@@ -1,5 +1,6 @@
 // The fused audio routine against its step-by-step description, bit for bit,
-// through a history of parameter changes, glides and block sizes.
+// through histories of parameter changes, glides and block sizes, on both
+// filter paths.
 
 #include "Harness.h"
 #include "ReferenceRoutine.h"
@@ -12,83 +13,16 @@
 namespace
 {
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
-}  // namespace
 
-TEST(AudioBitExact, FusedRoutineMatchesTheStepByStepRoutine)
-{
-  Harness fused(48000, 1024), reference(48000, 1024);
-  struct Change
-  {
-    int idx;
-    double plain;
-  };
-  // One row per block: the changes before it and its length.
-  struct Row
-  {
-    std::vector<Change> changes;
-    int frames;
-  } rows[] = {
-    {{}, 256},
-    {{}, 0},
-    {{{kGainLow, -12.5}, {kHighFreq, 9000}}, 1},
-    {{{kLowSlope, 1}}, 333},
-    {{{kLowOut, 1}, {kMidOut, 1}, {kHighOut, 3}}, 512},
-    {{{kDryWet, 37}}, 64},
-    {{{kMidOn, 0}, {kLowFreq, 1200}}, 1024},
-    {{{kHighSlope, 1}, {kGainHigh, 20}}, 7},
-    {{{kBypass, 1}}, 128},
-    {{{kDryWet, 0}}, 128},
-    {{{kBypass, 0}, {kMidOn, 1}, {kLowOut, 7}, {kDryWet, 100}}, 500},
-    {{{kLowFreq, 50}, {kHighFreq, 200}}, 256},  // crossovers crossed over
-    {{{kGainMid, -60}, {kLowSlope, 0}}, 900},
-  };
-  unsigned seed = 1;
-  for (const Row& row : rows)
-    for (int repeat = 0; repeat < 3; ++repeat)
-    {
-      for (const Change& c : row.changes)
-      {
-        fused.SetPlain(c.idx, c.plain);
-        reference.SetPlain(c.idx, c.plain);
-      }
-      auto x = Harness::Noise(row.frames, seed++);
-      if (row.frames > 2)
-      {
-        x[0][1] = -0.0;  // signed zeros and odd values survive alike
-        x[1][2] = 1e-300;
-      }
-      Harness::Block got = fused.Run(x);
-
-      std::array<std::vector<double>, 8> expected;
-      for (auto& ch : expected) ch.assign(static_cast<size_t>(row.frames), -7.0);
-      double* in[2] = {x[0].data(), x[1].data()};
-      double* out[8];
-      for (int c = 0; c < 8; ++c) out[c] = expected[c].data();
-      ReferenceRoutine(reference.probe, in, out, row.frames);
-
-      for (int c = 0; c < 8; ++c)
-        for (int s = 0; s < row.frames; ++s)
-          ASSERT_TRUE(SameBits(got.out[c][s], expected[c][s]))
-            << "block of " << row.frames << ", channel " << c << ", sample " << s << ": " << got.out[c][s]
-            << " vs " << expected[c][s];
-      for (int i = 0; i < kNumParams; ++i)
-      {
-        ASSERT_EQ(fused.probe.Smoother(i).mCurrent, reference.probe.Smoother(i).mCurrent) << i;
-        ASSERT_EQ(fused.probe.Smoother(i).mCoeff, reference.probe.Smoother(i).mCoeff) << i;
-      }
-    }
-}
-
-namespace
-{
-constexpr int kSetRate = -1;  // a change row that sets up processing at `plain` Hz
-constexpr int kNonFinite = -2;  // a change row that puts NaN and infinity into the block's input
+constexpr int kSetRate = -1;  // a change that sets up processing at `plain` Hz
+constexpr int kNonFinite = -2;  // a change that puts NaN and infinity into the block's input
 
 struct Change
 {
   int idx;
   double plain;
 };
+// The changes before a block, its length, and how many such blocks.
 struct Row
 {
   std::vector<Change> changes;
@@ -133,15 +67,14 @@ std::vector<Row> Histories(double rate)
   };
 }
 
-// Runs the histories at a rate through the routine and the step-by-step
-// reference, bit for bit; counts the blocks in which a glide moved without
-// changing its value.
-int ExpectHistoriesMatch(double rate)
+// Runs rows through the routine and the step-by-step reference, bit for bit;
+// counts the blocks in which a glide moved without changing its value.
+int ExpectRowsMatch(const std::vector<Row>& rows, double rate, int maxBlock)
 {
-  Harness fused(rate, 256), reference(rate, 256);
+  Harness fused(rate, maxBlock), reference(rate, maxBlock);
   int stuck = 0;
-  unsigned seed = 100;
-  for (const Row& row : Histories(rate))
+  unsigned seed = 1;
+  for (const Row& row : rows)
     for (int repeat = 0; repeat < row.repeats; ++repeat)
     {
       bool nonFinite = false;
@@ -151,8 +84,8 @@ int ExpectHistoriesMatch(double rate)
           nonFinite = true;
         else if (c.idx == kSetRate)
         {
-          fused.SetRate(c.plain, 256);
-          reference.SetRate(c.plain, 256);
+          fused.SetRate(c.plain, maxBlock);
+          reference.SetRate(c.plain, maxBlock);
         }
         else
         {
@@ -161,9 +94,9 @@ int ExpectHistoriesMatch(double rate)
         }
       }
       auto x = Harness::Noise(row.frames, seed++);
-      if (row.frames > 4)
+      if (row.frames > 2)
       {
-        x[0][1] = -0.0;
+        x[0][1] = -0.0;  // signed zeros and odd values survive alike
         x[1][0] = 0.0;
         x[1][2] = 1e-300;
       }
@@ -172,7 +105,7 @@ int ExpectHistoriesMatch(double rate)
         x[0][3] = std::numeric_limits<double>::quiet_NaN();
         x[1][4] = -std::numeric_limits<double>::infinity();
       }
-      ParamSmoother glides[2] = {fused.probe.Smoother(kLowFreq), fused.probe.Smoother(kHighFreq)};
+      const ParamSmoother glides[2] = {fused.probe.Smoother(kLowFreq), fused.probe.Smoother(kHighFreq)};
       Harness::Block got = fused.Run(x);
       for (int g = 0; g < 2; ++g)
         if (glides[g].mCurrent != glides[g].mTarget &&
@@ -210,10 +143,30 @@ struct RampedPathForced
 };
 }  // namespace
 
+TEST(AudioBitExact, FusedRoutineMatchesTheStepByStepRoutine)
+{
+  const std::vector<Row> rows = {
+    {{}, 256, 3},
+    {{}, 0, 3},
+    {{{kGainLow, -12.5}, {kHighFreq, 9000}}, 1, 3},
+    {{{kLowSlope, 1}}, 333, 3},
+    {{{kLowOut, 1}, {kMidOut, 1}, {kHighOut, 3}}, 512, 3},
+    {{{kDryWet, 37}}, 64, 3},
+    {{{kMidOn, 0}, {kLowFreq, 1200}}, 1024, 3},
+    {{{kHighSlope, 1}, {kGainHigh, 20}}, 7, 3},
+    {{{kBypass, 1}}, 128, 3},
+    {{{kDryWet, 0}}, 128, 3},
+    {{{kBypass, 0}, {kMidOn, 1}, {kLowOut, 7}, {kDryWet, 100}}, 500, 3},
+    {{{kLowFreq, 50}, {kHighFreq, 200}}, 256, 3},  // crossovers crossed over
+    {{{kGainMid, -60}, {kLowSlope, 0}}, 900, 3},
+  };
+  ExpectRowsMatch(rows, 48000, 1024);
+}
+
 TEST(AudioBitExact, HistoriesMatchTheStepByStepRoutineAtEveryRate)
 {
   int stuck = 0;
-  for (double rate : {44100.0, 48000.0, 96000.0}) stuck += ExpectHistoriesMatch(rate);
+  for (double rate : {44100.0, 48000.0, 96000.0}) stuck += ExpectRowsMatch(Histories(rate), rate, 256);
   EXPECT_GT(stuck, 0) << "no glide stuck short of its target: the histories miss that case";
 }
 
@@ -223,6 +176,6 @@ TEST(AudioBitExact, HistoriesMatchOnTheRampedPath)
 {
   RampedPathForced ramped;
   int stuck = 0;
-  for (double rate : {44100.0, 48000.0, 96000.0}) stuck += ExpectHistoriesMatch(rate);
+  for (double rate : {44100.0, 48000.0, 96000.0}) stuck += ExpectRowsMatch(Histories(rate), rate, 256);
   EXPECT_GT(stuck, 0);
 }
