@@ -15,8 +15,12 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__)
 #define TV_AUDIO_SSE2 1
 #endif
 
@@ -100,6 +104,77 @@ void WritePair(double* left, double* right, const Contribution* bands, size_t fr
   WriteStereo(left, right, frames, pair, sample);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TV_AUDIO_AVX 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
+
+// WritePair's arithmetic on two frames per register, four frames a step;
+// returns how many frames it wrote.
+template <int N, bool WithDry>
+size_t WritePairAvx(double* left, double* right, const Contribution* bands, size_t frames, double wet,
+                    const double* dry, double dryGain)
+{
+  const double* p0 = N > 0 ? bands[0].band : nullptr;
+  const double* p1 = N > 1 ? bands[1].band : nullptr;
+  const double* p2 = N > 2 ? bands[2].band : nullptr;
+  const __m256d g0 = _mm256_set1_pd(N > 0 ? bands[0].gain : 0.0);
+  const __m256d g1 = _mm256_set1_pd(N > 1 ? bands[1].gain : 0.0);
+  const __m256d g2 = _mm256_set1_pd(N > 2 ? bands[2].gain : 0.0);
+  const __m256d w = _mm256_set1_pd(wet), dg = _mm256_set1_pd(dryGain);
+  auto frames2 = [&](size_t f) {
+    __m256d sum = _mm256_setzero_pd();
+    if (N > 0) sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p0 + 2 * f), g0));
+    if (N > 1) sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p1 + 2 * f), g1));
+    if (N > 2) sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p2 + 2 * f), g2));
+    __m256d v = _mm256_mul_pd(sum, w);
+    if (WithDry) v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_loadu_pd(dry + 2 * f), dg));
+    return v;
+  };
+  size_t i = 0;
+  for (; i + 4 <= frames; i += 4)
+  {
+    const __m256d a = frames2(i), b = frames2(i + 2);  // L0 R0 L1 R1, L2 R2 L3 R3
+    const __m256d even = _mm256_permute2f128_pd(a, b, 0x20), odd = _mm256_permute2f128_pd(a, b, 0x31);
+    _mm256_storeu_pd(left + i, _mm256_unpacklo_pd(even, odd));
+    _mm256_storeu_pd(right + i, _mm256_unpackhi_pd(even, odd));
+  }
+  _mm256_zeroupper();
+  return i;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// Where the processor has AVX, the four-frame loop first; the rest as above.
+template <int N, bool WithDry>
+void WritePairFast(double* left, double* right, const Contribution* bands, size_t frames, double wet,
+                   const double* dry, double dryGain)
+{
+#if TV_AUDIO_AVX
+  static const bool avx = Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx);
+  if (avx)
+  {
+    const size_t done = WritePairAvx<N, WithDry>(left, right, bands, frames, wet, dry, dryGain);
+    if (done == frames) return;
+    Contribution rest[N > 0 ? N : 1];
+    for (int b = 0; b < N; ++b) rest[b] = {bands[b].band + 2 * done, bands[b].gain};
+    WritePair<N, WithDry>(left + done, right + done, rest, frames - done, wet, dry ? dry + 2 * done : nullptr,
+                          dryGain);
+    return;
+  }
+#endif
+  WritePair<N, WithDry>(left, right, bands, frames, wet, dry, dryGain);
+}
+
 void Fill(double* dest, size_t n, double v)
 {
   size_t i = 0;
@@ -117,10 +192,10 @@ void WritePair(double* left, double* right, const Contribution* bands, int nBand
   {
     switch (nBands)
     {
-      case 0: WritePair<0, true>(left, right, bands, frames, wet, dry, dryGain); break;
-      case 1: WritePair<1, true>(left, right, bands, frames, wet, dry, dryGain); break;
-      case 2: WritePair<2, true>(left, right, bands, frames, wet, dry, dryGain); break;
-      default: WritePair<3, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      case 0: WritePairFast<0, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      case 1: WritePairFast<1, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      case 2: WritePairFast<2, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      default: WritePairFast<3, true>(left, right, bands, frames, wet, dry, dryGain); break;
     }
     return;
   }
@@ -135,9 +210,9 @@ void WritePair(double* left, double* right, const Contribution* bands, int nBand
       Fill(right, frames, silence);
       break;
     }
-    case 1: WritePair<1, false>(left, right, bands, frames, wet, dry, dryGain); break;
-    case 2: WritePair<2, false>(left, right, bands, frames, wet, dry, dryGain); break;
-    default: WritePair<3, false>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 1: WritePairFast<1, false>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 2: WritePairFast<2, false>(left, right, bands, frames, wet, dry, dryGain); break;
+    default: WritePairFast<3, false>(left, right, bands, frames, wet, dry, dryGain); break;
   }
 }
 
