@@ -3,6 +3,9 @@
 #include "crossover/TalvorVeskarIds.h"
 #include "iplug/IGraphics.h"
 
+#include <cstring>
+#include <new>
+
 TalvorVeskar::TalvorVeskar(IPlugInstanceInfo instanceInfo)
   : IPlugVST3(instanceInfo, kNumParams, "2-2 2-8", 1, "TalvorVeskar", "", "Talvor", TalvorVeskarIds::kVendorVersion,
               TalvorVeskarIds::kPlugCode, TalvorVeskarIds::kMfrCode, 0, false, false, false, 0)
@@ -50,6 +53,7 @@ TalvorVeskar::TalvorVeskar(IPlugInstanceInfo instanceInfo)
   // The gains and crossovers still glide up from the zeroed smoothers.
   mSampleRateInt = IParam::TruncToInt(GetSampleRate());
   for (int i = 0; i < kNumParams; ++i) ApplyParamChange(i);
+  SizeScratch(kDefaultScratchFrames);
 }
 
 TalvorVeskar::~TalvorVeskar() = default;
@@ -77,15 +81,21 @@ void TalvorVeskar::ApplyParamChange(int paramIdx)
     case kLowOut: mLowOut = IParam::TruncToInt(v); break;
     case kMidOut: mMidOut = IParam::TruncToInt(v); break;
     case kHighOut: mHighOut = IParam::TruncToInt(v); break;
-    case kLowSlope: mLowSlope = IParam::TruncToInt(v); break;
-    case kHighSlope: mHighSlope = IParam::TruncToInt(v); break;
+    case kLowSlope:
+      mLowSlope = IParam::TruncToInt(v);
+      DesignRunningPair(mLow);
+      break;
+    case kHighSlope:
+      mHighSlope = IParam::TruncToInt(v);
+      DesignRunningPair(mHigh);
+      break;
     case kLowFreq:
       mLowFreq = IParam::TruncToInt(v);
-      SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
+      SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLow);
       break;
     case kHighFreq:
       mHighFreq = IParam::TruncToInt(v);
-      SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
+      SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHigh);
       break;
     case kDryWet: mMix = param->GetNormalized(); break;
     case kBypass: mBypass = v != 0.0; break;
@@ -104,17 +114,53 @@ void TalvorVeskar::OnParamChangeUI(int paramIdx)
   for (int idx : kGrayedParams) graphics->GrayOutControl(idx, bypass);
 }
 
-void TalvorVeskar::SetCrossover(int freqHz, ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,
-                                Dsp::PoleFilter& b4, Dsp::PoleFilter& b8)
+void TalvorVeskar::MoveCrossover(Crossover& x, double cutoff)
+{
+  x.cutoff = Capped(cutoff);
+  DesignRunningPair(x);
+}
+
+void TalvorVeskar::DesignRunningPair(Crossover& x)
+{
+  const int order8 = x.slope == 0 ? 0 : 1;
+  double& designed = x.designed[order8];
+  // Compared bit for bit: equal bits give the same design, whatever they are.
+  if (std::memcmp(&designed, &x.cutoff, sizeof(double)) == 0) return;
+  designed = x.cutoff;
+  if (order8)
+  {
+    Design(x.a8, 8, x.cutoff);
+    Design(x.b8, 8, x.cutoff);
+  }
+  else
+  {
+    Design(x.a4, 4, x.cutoff);
+    Design(x.b4, 4, x.cutoff);
+  }
+}
+
+void TalvorVeskar::SetCrossover(int freqHz, ParamSmoother& smoother, Crossover& x)
 {
   // Without a usable rate the first Reset sets the target and the designs.
   if (mSampleRateInt <= 0) return;
   const double cutoff = static_cast<double>(freqHz) / static_cast<double>(mSampleRateInt);
   smoother.mTarget = cutoff;
-  Design(a4, 4, cutoff);
-  Design(a8, 8, cutoff);
-  Design(b4, 4, cutoff);
-  Design(b8, 8, cutoff);
+  MoveCrossover(x, cutoff);
+}
+
+void TalvorVeskar::SizeScratch(size_t frames)
+{
+  if (frames == 0 || frames == mScratchFrames) return;
+  try
+  {
+    std::vector<double> room(4 * 2 * frames);
+    mScratch.swap(room);
+    mScratchFrames = frames;
+  }
+  catch (const std::bad_alloc&)
+  {
+    // The old room stays; longer blocks run through it in more slices.
+  }
 }
 
 void TalvorVeskar::Reset()
@@ -122,9 +168,11 @@ void TalvorVeskar::Reset()
   WDL_MutexLock lock(&mMutex);
   mSampleRateInt = IParam::TruncToInt(GetSampleRate());
   mLowFreq = GetParam(kLowFreq)->Int();
-  SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
+  SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLow);
   mHighFreq = GetParam(kHighFreq)->Int();
-  SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
+  SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHigh);
+  // The adapter has sized its channels for the largest block by now.
+  SizeScratch(static_cast<size_t>(GetBlockSize() > 0 ? GetBlockSize() : 0));
 }
 
 void TalvorVeskar::OnActivate(bool active)

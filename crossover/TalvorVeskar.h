@@ -8,10 +8,14 @@
 //                                                                           └─► main output, outputs 1..3
 //
 // Each crossover runs either its order-4 pair (24 dB/oct) or its order-8 pair
-// (48 dB/oct); both pairs are always designed for the current cutoff.
+// (48 dB/oct); the running pair is always designed for the current cutoff, the
+// other one when it is switched to.
 
 #include "dsp/Dsp.h"
 #include "iplug/IPlugVST3.h"
+
+#include <limits>
+#include <vector>
 
 class IGraphics;
 
@@ -67,24 +71,45 @@ private:
   // Builds the editor object with its background and controls.
   IGraphics* MakeEditor();
   void ApplyParamChange(int paramIdx);
-  // A crossover's target and both orders' designs from its frequency in Hz.
-  // Filters a (low band / high band) and b (mid band edge) of orders 4 and 8.
-  void SetCrossover(int freqHz, ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,
-                    Dsp::PoleFilter& b4, Dsp::PoleFilter& b8);
+
+  // One crossover's filters: a (low band / high band) and b (mid band edge) of
+  // orders 4 and 8, the (capped) cutoff the crossover stands at, and the cutoff
+  // each order's pair was last designed at. A design costs far more than a
+  // block of short audio, so a pair is designed only when it is about to run
+  // and stands elsewhere; a design depends on nothing but the order and the
+  // cutoff, so a late design is the same as an early one.
+  struct Crossover
+  {
+    Dsp::PoleFilter& a4;
+    Dsp::PoleFilter& b4;
+    Dsp::PoleFilter& a8;
+    Dsp::PoleFilter& b8;
+    const int& slope;
+    double cutoff = std::numeric_limits<double>::quiet_NaN();  // none before the first
+    double designed[2] = {cutoff, cutoff};  // order 4, order 8
+  };
+  // Moves a crossover to a cutoff and designs its running pair there.
+  static void MoveCrossover(Crossover& x, double cutoff);
+  // Designs the running pair at the crossover's cutoff unless it stands there.
+  static void DesignRunningPair(Crossover& x);
+  // A crossover's target, and its cutoff, from its frequency in Hz.
+  void SetCrossover(int freqHz, ParamSmoother& smoother, Crossover& x);
   // One glide step of a crossover; while it moves, its filters follow.
-  static void GlideCrossover(ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8, Dsp::PoleFilter& b4,
-                             Dsp::PoleFilter& b8);
+  static void GlideCrossover(ParamSmoother& smoother, Crossover& x);
+  // Room for blocks of `frames` (main thread); keeps the old room when there is no more memory.
+  void SizeScratch(size_t frames);
 
   // Crossover cutoffs at or above half the sample rate would give unstable
   // designs. They are held at 0.45 of it, where a glide still moves without
   // loud transients (closer to Nyquist the filters' inner states grow huge).
   static constexpr double kMaxCutoff = 0.45;
+  static double Capped(double cutoff) { return cutoff < kMaxCutoff ? cutoff : kMaxCutoff; }
   static void Design(Dsp::PoleFilter& filter, int order, double cutoff)
   {
     Dsp::Spec spec;
     spec.order = order;
     spec.sampleRate = 1.0;
-    spec.cutoffFrequency = cutoff < kMaxCutoff ? cutoff : kMaxCutoff;
+    spec.cutoffFrequency = Capped(cutoff);
     filter.Setup(spec);
   }
 
@@ -107,6 +132,19 @@ private:
   Dsp::ButterHighPass<8, 2> mMidBandHP8;
 
   ParamSmoother mSmoothers[kNumParams];
+
+  Crossover mLow{mLowBandLP4, mMidBandHP4, mLowBandLP8, mMidBandHP8, mLowSlope};
+  Crossover mHigh{mHighBandHP4, mMidBandLP4, mHighBandHP8, mMidBandLP8, mHighSlope};
+
+  // The smoothing coefficient of the last block length and rate: blocks per second and exp() of them.
+  int mCoeffBlocksPerSecond = -1;
+  double mCoeff = 0.0;
+
+  // The audio routine's interleaved scratch: dry input and the three bands,
+  // mScratchFrames frames each. Longer blocks run through it in slices.
+  static constexpr size_t kDefaultScratchFrames = 1024;
+  std::vector<double> mScratch;
+  size_t mScratchFrames = 0;
 
   friend struct TalvorVeskarProbe;  // tests read the processing state
 };

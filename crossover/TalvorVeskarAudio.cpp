@@ -12,9 +12,18 @@
 
 #include "crossover/TalvorVeskar.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <initializer_list>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__SSE2__)
+#define TV_AUDIO_SSE2 1
+#endif
 
 namespace
 {
@@ -32,159 +41,321 @@ struct Contribution
   double gain;
 };
 
-// Writes one stereo output pair straight from the interleaved bands.
-template <int N>
-void WritePair(double* left, double* right, const Contribution* bands, size_t frames, double wet,
-               const double* dry, double dryGain)
+// Writes the frames of one stereo output pair: `pair(f)` gives both channels
+// of frame f at once, `sample(j)` the interleaved sample j by itself, with the
+// same arithmetic. Two frames a step; only the stores are rearranged.
+template <class Pair, class Sample>
+void WriteStereo(double* left, double* right, size_t frames, Pair pair, Sample sample)
 {
-  for (size_t i = 0; i < frames; ++i)
-    for (size_t c = 0; c < 2; ++c)
-    {
-      const size_t j = 2 * i + c;
-      double sum = 0.0;
-      for (int b = 0; b < N; ++b) sum += bands[b].band[j] * bands[b].gain;
-      double v = sum * wet;
-      if (dry) v += dry[j] * dryGain;
-      (c ? right : left)[i] = v;
-    }
+  size_t i = 0;
+#if TV_AUDIO_SSE2
+  for (; i + 2 <= frames; i += 2)
+  {
+    const __m128d a = pair(i), b = pair(i + 1);
+    _mm_storeu_pd(left + i, _mm_unpacklo_pd(a, b));
+    _mm_storeu_pd(right + i, _mm_unpackhi_pd(a, b));
+  }
+#else
+  (void)pair;
+#endif
+  for (; i < frames; ++i)
+  {
+    left[i] = sample(2 * i);
+    right[i] = sample(2 * i + 1);
+  }
+}
+
+// One output pair straight from the interleaved bands: per sample the band
+// products summed from 0.0 in band order, times the wet gain, plus the dry share.
+template <int N, bool WithDry>
+void WritePair(double* left, double* right, const Contribution* bands, size_t frames, double wet, const double* dry,
+               double dryGain)
+{
+  // Spelled out per band: the compiler keeps a loop over three otherwise.
+  const double* p0 = N > 0 ? bands[0].band : nullptr;
+  const double* p1 = N > 1 ? bands[1].band : nullptr;
+  const double* p2 = N > 2 ? bands[2].band : nullptr;
+  const double g0 = N > 0 ? bands[0].gain : 0.0;
+  const double g1 = N > 1 ? bands[1].gain : 0.0;
+  const double g2 = N > 2 ? bands[2].gain : 0.0;
+  auto sample = [&](size_t j) {
+    double sum = 0.0;
+    if (N > 0) sum += p0[j] * g0;
+    if (N > 1) sum += p1[j] * g1;
+    if (N > 2) sum += p2[j] * g2;
+    double v = sum * wet;
+    if (WithDry) v += dry[j] * dryGain;
+    return v;
+  };
+#if TV_AUDIO_SSE2
+  const __m128d w = _mm_set1_pd(wet), dg = _mm_set1_pd(dryGain);
+  const __m128d vg0 = _mm_set1_pd(g0), vg1 = _mm_set1_pd(g1), vg2 = _mm_set1_pd(g2);
+  auto pair = [&](size_t f) {
+    __m128d sum = _mm_setzero_pd();
+    if (N > 0) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p0 + 2 * f), vg0));
+    if (N > 1) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p1 + 2 * f), vg1));
+    if (N > 2) sum = _mm_add_pd(sum, _mm_mul_pd(_mm_loadu_pd(p2 + 2 * f), vg2));
+    __m128d v = _mm_mul_pd(sum, w);
+    if (WithDry) v = _mm_add_pd(v, _mm_mul_pd(_mm_loadu_pd(dry + 2 * f), dg));
+    return v;
+  };
+#else
+  int pair = 0;
+#endif
+  WriteStereo(left, right, frames, pair, sample);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TV_AUDIO_AVX 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
+
+// WritePair's arithmetic on two frames per register, four frames a step;
+// returns how many frames it wrote.
+template <int N, bool WithDry>
+size_t WritePairAvx(double* left, double* right, const Contribution* bands, size_t frames, double wet,
+                    const double* dry, double dryGain)
+{
+  const double* p0 = N > 0 ? bands[0].band : nullptr;
+  const double* p1 = N > 1 ? bands[1].band : nullptr;
+  const double* p2 = N > 2 ? bands[2].band : nullptr;
+  const __m256d g0 = _mm256_set1_pd(N > 0 ? bands[0].gain : 0.0);
+  const __m256d g1 = _mm256_set1_pd(N > 1 ? bands[1].gain : 0.0);
+  const __m256d g2 = _mm256_set1_pd(N > 2 ? bands[2].gain : 0.0);
+  const __m256d w = _mm256_set1_pd(wet), dg = _mm256_set1_pd(dryGain);
+  auto frames2 = [&](size_t f) {
+    __m256d sum = _mm256_setzero_pd();
+    if (N > 0) sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p0 + 2 * f), g0));
+    if (N > 1) sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p1 + 2 * f), g1));
+    if (N > 2) sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(p2 + 2 * f), g2));
+    __m256d v = _mm256_mul_pd(sum, w);
+    if (WithDry) v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_loadu_pd(dry + 2 * f), dg));
+    return v;
+  };
+  size_t i = 0;
+  for (; i + 4 <= frames; i += 4)
+  {
+    const __m256d a = frames2(i), b = frames2(i + 2);  // L0 R0 L1 R1, L2 R2 L3 R3
+    const __m256d even = _mm256_permute2f128_pd(a, b, 0x20), odd = _mm256_permute2f128_pd(a, b, 0x31);
+    _mm256_storeu_pd(left + i, _mm256_unpacklo_pd(even, odd));
+    _mm256_storeu_pd(right + i, _mm256_unpackhi_pd(even, odd));
+  }
+  _mm256_zeroupper();
+  return i;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// Where the processor has AVX, the four-frame loop first; the rest as above.
+template <int N, bool WithDry>
+void WritePairFast(double* left, double* right, const Contribution* bands, size_t frames, double wet,
+                   const double* dry, double dryGain)
+{
+#if TV_AUDIO_AVX
+  static const bool avx = Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx);
+  if (avx)
+  {
+    const size_t done = WritePairAvx<N, WithDry>(left, right, bands, frames, wet, dry, dryGain);
+    if (done == frames) return;
+    Contribution rest[N > 0 ? N : 1];
+    for (int b = 0; b < N; ++b) rest[b] = {bands[b].band + 2 * done, bands[b].gain};
+    WritePair<N, WithDry>(left + done, right + done, rest, frames - done, wet, dry ? dry + 2 * done : nullptr,
+                          dryGain);
+    return;
+  }
+#endif
+  WritePair<N, WithDry>(left, right, bands, frames, wet, dry, dryGain);
+}
+
+void Fill(double* dest, size_t n, double v)
+{
+  size_t i = 0;
+#if TV_AUDIO_SSE2
+  const __m128d x = _mm_set1_pd(v);
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(dest + i, x);
+#endif
+  for (; i < n; ++i) dest[i] = v;
 }
 
 void WritePair(double* left, double* right, const Contribution* bands, int nBands, size_t frames, double wet,
                const double* dry, double dryGain)
 {
+  if (dry)
+  {
+    switch (nBands)
+    {
+      case 0: WritePairFast<0, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      case 1: WritePairFast<1, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      case 2: WritePairFast<2, true>(left, right, bands, frames, wet, dry, dryGain); break;
+      default: WritePairFast<3, true>(left, right, bands, frames, wet, dry, dryGain); break;
+    }
+    return;
+  }
   switch (nBands)
   {
-    case 0: WritePair<0>(left, right, bands, frames, wet, dry, dryGain); break;
-    case 1: WritePair<1>(left, right, bands, frames, wet, dry, dryGain); break;
-    case 2: WritePair<2>(left, right, bands, frames, wet, dry, dryGain); break;
-    default: WritePair<3>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 0:
+    {
+      // Every sample of a pair nothing reaches is the empty sum times the wet
+      // gain: one value, whatever the input holds.
+      const double silence = 0.0 * wet;
+      Fill(left, frames, silence);
+      Fill(right, frames, silence);
+      break;
+    }
+    case 1: WritePairFast<1, false>(left, right, bands, frames, wet, dry, dryGain); break;
+    case 2: WritePairFast<2, false>(left, right, bands, frames, wet, dry, dryGain); break;
+    default: WritePairFast<3, false>(left, right, bands, frames, wet, dry, dryGain); break;
   }
 }
 
 // Bypass: the unprocessed input is every pair's wet signal.
-void WriteBypassPair(double* left, double* right, const double* dry, size_t frames, double wet, bool withDry,
-                     double dryGain)
+template <bool WithDry>
+void WriteBypassPair(double* left, double* right, const double* dry, size_t frames, double wet, double dryGain)
 {
-  for (size_t i = 0; i < frames; ++i)
-    for (size_t c = 0; c < 2; ++c)
-    {
-      const double x = dry[2 * i + c];
-      double v = x * wet;
-      if (withDry) v += x * dryGain;
-      (c ? right : left)[i] = v;
-    }
+  auto sample = [&](size_t j) {
+    const double x = dry[j];
+    double v = x * wet;
+    if (WithDry) v += x * dryGain;
+    return v;
+  };
+#if TV_AUDIO_SSE2
+  const __m128d w = _mm_set1_pd(wet), dg = _mm_set1_pd(dryGain);
+  auto pair = [&](size_t f) {
+    const __m128d x = _mm_loadu_pd(dry + 2 * f);
+    __m128d v = _mm_mul_pd(x, w);
+    if (WithDry) v = _mm_add_pd(v, _mm_mul_pd(x, dg));
+    return v;
+  };
+#else
+  int pair = 0;
+#endif
+  WriteStereo(left, right, frames, pair, sample);
 }
 
 void Silence(double** outputs, size_t frames)
 {
-  for (int c = 0; c < 8; ++c)
-    for (size_t i = 0; i < frames; ++i) outputs[c][i] = 0.0;
+  for (int c = 0; c < 8; ++c) Fill(outputs[c], frames, 0.0);
 }
 }  // namespace
 
-void TalvorVeskar::GlideCrossover(ParamSmoother& smoother, Dsp::PoleFilter& a4, Dsp::PoleFilter& a8,
-                                  Dsp::PoleFilter& b4, Dsp::PoleFilter& b8)
+void TalvorVeskar::GlideCrossover(ParamSmoother& smoother, Crossover& x)
 {
-  if (!Step(smoother)) return;
-  const double cutoff = smoother.mCurrent;
-  Design(a4, 4, cutoff);
-  Design(b4, 4, cutoff);
-  Design(a8, 8, cutoff);
-  Design(b8, 8, cutoff);
+  if (Step(smoother)) MoveCrossover(x, smoother.mCurrent);
 }
 
 void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
   const size_t frames = nFrames > 0 ? static_cast<size_t>(nFrames) : 0;
-  const size_t len = 2 * frames;
-
-  // 1. Scratch for this block: the dry input and the three bands, interleaved.
-  double* scratch = nullptr;
-  if (frames)
+  if (frames && !mScratchFrames)
   {
-    scratch = static_cast<double*>(std::malloc(4 * len * sizeof(double)));
-    if (!scratch)
-    {
-      Silence(outputs, frames);
-      return;
-    }
+    Silence(outputs, frames);
+    return;
   }
-  double* dry = scratch;
-  double* low = scratch + len;
-  double* mid = scratch + 2 * len;
-  double* high = scratch + 3 * len;
 
-  // 2. Smoothing coefficient: a 5 ms time constant counted in whole blocks.
+  // 1. Smoothing coefficient: a 5 ms time constant counted in whole blocks.
   if (frames)
   {
     const int blocksPerSecond = mSampleRateInt / nFrames;
-    const double coeff = std::exp(-1.0 / (static_cast<double>(blocksPerSecond) * 0.005));
-    for (ParamSmoother& s : mSmoothers) s.mCoeff = coeff;
+    if (blocksPerSecond != mCoeffBlocksPerSecond)
+    {
+      mCoeffBlocksPerSecond = blocksPerSecond;
+      mCoeff = std::exp(-1.0 / (static_cast<double>(blocksPerSecond) * 0.005));
+    }
+    for (ParamSmoother& s : mSmoothers) s.mCoeff = mCoeff;
   }
 
-  // 3. Input: both channels are read before any output is written.
-  if (frames)
-  {
-    const double* in[2] = {inputs[0], inputs[1]};
-    Dsp::interleave<double, double>(2, frames, dry, in);
-  }
+  // 2. Crossover glides, before any audio passes the filters.
+  GlideCrossover(mSmoothers[kLowFreq], mLow);
+  GlideCrossover(mSmoothers[kHighFreq], mHigh);
 
-  // 4, 5. Crossover glides.
-  GlideCrossover(mSmoothers[kLowFreq], mLowBandLP4, mLowBandLP8, mMidBandHP4, mMidBandHP8);
-  GlideCrossover(mSmoothers[kHighFreq], mHighBandHP4, mHighBandHP8, mMidBandLP4, mMidBandLP8);
-
-  // 6. Band split, all four filters advanced together.
-  if (frames)
-  {
-    Dsp::CascadeFilter& lowPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mLowBandLP4) : mLowBandLP8;
-    Dsp::CascadeFilter& midHighPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandHP4) : mMidBandHP8;
-    Dsp::CascadeFilter& highPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mHighBandHP4) : mHighBandHP8;
-    Dsp::CascadeFilter& midLowPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandLP4) : mMidBandLP8;
-    Dsp::SplitProcessII(frames, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
-    // One bad input sample spoils this block only: the next one starts from silence.
-    for (Dsp::CascadeFilter* filter : {&lowPass, &highPass, &midHighPass, &midLowPass}) filter->ClearIfNotFinite();
-  }
-
-  // 7. Band gains: a band that is off holds its glide and adds nothing.
+  // 3. Band gains: a band that is off holds its glide and adds nothing.
   struct Band
   {
-    const double* buf;
     bool on;
     ParamSmoother& gain;
     int route;
   };
-  Band bands[3] = {{low, mLowOn, mSmoothers[kGainLow], mLowOut},
-                   {mid, mMidOn, mSmoothers[kGainMid], mMidOut},
-                   {high, mHighOn, mSmoothers[kGainHigh], mHighOut}};
+  Band bands[3] = {{mLowOn, mSmoothers[kGainLow], mLowOut},
+                   {mMidOn, mSmoothers[kGainMid], mMidOut},
+                   {mHighOn, mSmoothers[kGainHigh], mHighOut}};
   for (Band& band : bands)
     if (band.on) Step(band.gain);
 
-  // 8-11. Routing, bypass, dry/wet and output, pair by pair.
-  if (frames)
+  Dsp::CascadeFilter& lowPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mLowBandLP4) : mLowBandLP8;
+  Dsp::CascadeFilter& midHighPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandHP4) : mMidBandHP8;
+  Dsp::CascadeFilter& highPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mHighBandHP4) : mHighBandHP8;
+  Dsp::CascadeFilter& midLowPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandLP4) : mMidBandLP8;
+  const double wet = mMix;
+  const double dryGain = 1.0 - wet;
+
+  // Blocks longer than the scratch run in slices: the control work above is
+  // the block's, and the filters carry their state from slice to slice.
+  for (size_t done = 0; done < frames;)
   {
-    const double wet = mMix;
-    const double dryGain = 1.0 - wet;
+    const size_t n = std::min(frames - done, mScratchFrames);
+    const size_t len = 2 * n;
+    double* dry = mScratch.data();
+    double* low = dry + len;
+    double* mid = dry + 2 * len;
+    double* high = dry + 3 * len;
+
+    // 4. Input: both channels of the slice are read before any output is written.
+    const double* in[2] = {inputs[0] + done, inputs[1] + done};
+    Dsp::interleave<double, double>(2, n, dry, in);
+
+    // 5. Band split, all four filters advanced together. The ramped path
+    // moves its coefficients across the whole block, slices or not.
+    if (n == frames || !lowPass.UsesRampedPath())
+      Dsp::SplitProcessII(n, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
+    else
+    {
+      const bool first = done == 0;
+      std::copy(dry, dry + len, low);
+      std::copy(dry, dry + len, mid);
+      std::copy(dry, dry + len, high);
+      lowPass.ProcessRampedPart(n, low, frames, first);
+      midHighPass.ProcessRampedPart(n, mid, frames, first);
+      highPass.ProcessRampedPart(n, high, frames, first);
+      midLowPass.ProcessRampedPart(n, mid, frames, first);
+    }
+
+    // 6. Routing, bypass, dry/wet and output, pair by pair.
+    const double* bandBufs[3] = {low, mid, high};
     for (int pair = 0; pair < 4; ++pair)
     {
-      double* left = outputs[2 * pair];
-      double* right = outputs[2 * pair + 1];
+      double* left = outputs[2 * pair] + done;
+      double* right = outputs[2 * pair + 1] + done;
       if (mBypass)
       {
-        WriteBypassPair(left, right, dry, frames, wet, pair == 0, dryGain);
+        if (pair == 0)
+          WriteBypassPair<true>(left, right, dry, n, wet, dryGain);
+        else
+          WriteBypassPair<false>(left, right, dry, n, wet, dryGain);
         continue;
       }
       Contribution routed[3];
       int nRouted = 0;
-      for (const Band& band : bands)
+      for (int b = 0; b < 3; ++b)
       {
         // Routes other than 1..3 go to the main output.
-        const int route = band.route >= 1 && band.route <= 3 ? band.route : 0;
-        if (band.on && route == pair) routed[nRouted++] = {band.buf, band.gain.mCurrent};
+        const int route = bands[b].route >= 1 && bands[b].route <= 3 ? bands[b].route : 0;
+        if (bands[b].on && route == pair) routed[nRouted++] = {bandBufs[b], bands[b].gain.mCurrent};
       }
-      WritePair(left, right, routed, nRouted, frames, wet, pair == 0 ? dry : nullptr, dryGain);
+      WritePair(left, right, routed, nRouted, n, wet, pair == 0 ? dry : nullptr, dryGain);
     }
+    done += n;
   }
 
-  // 12.
-  std::free(scratch);
+  // One bad input sample spoils this block only: the next one starts from silence.
+  if (frames)
+    for (Dsp::CascadeFilter* filter : {&lowPass, &highPass, &midHighPass, &midLowPass}) filter->ClearIfNotFinite();
 }

@@ -8,7 +8,10 @@ namespace Dsp {
 
 namespace {
 constexpr double kTwoPi = 2 * 3.1415926535897932384626433832795028841971;
+bool gForceRamped = false;
 }  // namespace
+
+void ForceRampedPath(bool on) { gForceRamped = on; }
 
 Cascade::Cascade(Section* sections, int maxSections)
     : mSections(sections), mMaxSections(maxSections), mNumSections(0) {}
@@ -31,8 +34,10 @@ CascadeFilter::CascadeFilter(Section* sections, int maxSections, double* state, 
     : Cascade(sections, maxSections), mState(state), mNumChannels(numChannels) {}
 
 bool CascadeFilter::UsesRampedPath() const {
+  if (mNumChannels != 2) return false;
+  if (gForceRamped) return true;
 #ifdef _WIN32
-  return mNumChannels == 2 && GetCpu().hasSSE3;
+  return GetCpu().hasSSE3;
 #else
   return false;
 #endif

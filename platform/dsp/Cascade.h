@@ -30,6 +30,7 @@ struct Coefficients {
 struct Section {
   Coefficients design;   // written by Layout::Realize
   Coefficients running;  // read and written by the ramped path only
+  Coefficients step;     // the ramped path's step per frame in the current block
 };
 
 // Two delay values of one section and channel: the last w and the one before.
@@ -43,8 +44,13 @@ enum class SplitSimd;  // Split.h
 namespace detail {
 // Double-precision stereo kernels (Plain.cpp, Ramped.cpp).
 void ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip);
-void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest);
+void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
+                         bool firstPart);
 }  // namespace detail
+
+// Tests and benchmarks: every two-channel filter takes the ramped path (true)
+// or the build's choice (false). Only while no filter runs.
+void ForceRampedPath(bool on);
 
 class Cascade {
  public:
@@ -98,6 +104,13 @@ class CascadeFilter : public Cascade {
   template <class Sample>
   void ProcessRamped(size_t frames, Sample* dest);
 
+  // The ramped path over part of a block of `blockFrames` frames: the first
+  // part takes the coefficients' steps from the whole block's length and the
+  // later parts carry them on, so the parts in order give what one
+  // ProcessRamped over the whole block gives.
+  template <class Sample>
+  void ProcessRampedPart(size_t frames, Sample* dest, size_t blockFrames, bool firstPart);
+
   // True when ProcessII takes the ramped path: Windows builds, two channels,
   // and the processor reported SSE3 at load time.
   bool UsesRampedPath() const;
@@ -125,7 +138,7 @@ class CascadeFilter : public Cascade {
 
  private:
   friend void detail::ProcessPlainStereo(CascadeFilter&, size_t, double*, int);
-  friend void detail::ProcessRampedStereo(CascadeFilter&, size_t, double*);
+  friend void detail::ProcessRampedStereo(CascadeFilter&, size_t, double*, size_t, bool);
   friend void SplitProcessII(size_t, double const*, CascadeFilter&, double*, CascadeFilter&,
                              double*, CascadeFilter&, CascadeFilter&, double*, SplitSimd);
 
@@ -138,7 +151,7 @@ class CascadeFilter : public Cascade {
   template <class Sample>
   void PlainScalar(size_t frames, Sample* dest, int skip);
   template <class Sample>
-  void RampedScalar(size_t frames, Sample* dest);
+  void RampedScalar(size_t frames, Sample* dest, size_t blockFrames, bool firstPart);
 
   double* mState;
   int mNumChannels;
@@ -167,14 +180,19 @@ void CascadeFilter::ProcessPlain(size_t frames, Sample* dest, int skip) {
 
 template <class Sample>
 void CascadeFilter::ProcessRamped(size_t frames, Sample* dest) {
+  ProcessRampedPart(frames, dest, frames, true);
+}
+
+template <class Sample>
+void CascadeFilter::ProcessRampedPart(size_t frames, Sample* dest, size_t blockFrames, bool firstPart) {
   if (mNumChannels != 2) {
     ProcessPlain(frames, dest, 0);
     return;
   }
   if constexpr (std::is_same<Sample, double>::value)
-    detail::ProcessRampedStereo(*this, frames, dest);
+    detail::ProcessRampedStereo(*this, frames, dest, blockFrames, firstPart);
   else
-    RampedScalar(frames, dest);
+    RampedScalar(frames, dest, blockFrames, firstPart);
 }
 
 template <class Sample>
@@ -200,15 +218,17 @@ void CascadeFilter::PlainScalar(size_t frames, Sample* dest, int skip) {
 }
 
 template <class Sample>
-void CascadeFilter::RampedScalar(size_t frames, Sample* dest) {
+void CascadeFilter::RampedScalar(size_t frames, Sample* dest, size_t blockFrames, bool firstPart) {
   if (frames == 0) return;
-  const double r = 1.0 / static_cast<double>(frames);
+  const double r = 1.0 / static_cast<double>(blockFrames);
   Section* sections = MutableSections();
   for (int s = 0; s < GetNumSections(); ++s) {
     Coefficients const& d = sections[s].design;
     Coefficients k = sections[s].running;
-    const Coefficients step = {(d.a1 - k.a1) * r, (d.a2 - k.a2) * r, (d.b0 - k.b0) * r,
-                               (d.b1 - k.b1) * r, (d.b2 - k.b2) * r};
+    if (firstPart)
+      sections[s].step = {(d.a1 - k.a1) * r, (d.a2 - k.a2) * r, (d.b0 - k.b0) * r, (d.b1 - k.b1) * r,
+                          (d.b2 - k.b2) * r};
+    const Coefficients step = sections[s].step;
     double* st = RampedState(s);
     for (size_t f = 0; f < frames; ++f) {
       if (!(k.a1 == d.a1)) {

@@ -47,12 +47,13 @@ namespace Dsp {
 namespace detail {
 
 #if TV_DSP_RAMPED_SSE2
-void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest) {
+void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
+                         bool firstPart) {
   if (frames == 0) return;
   const __m128d inputOffset = _mm_set1_pd(CascadeFilter::kRampedInputOffset);
   const __m128d tiny = _mm_set1_pd(CascadeFilter::kAntiDenormal);
-  // The frame count converted as an unsigned number.
-  const __m128d r = _mm_div_pd(_mm_set1_pd(1.0), _mm_set1_pd(static_cast<double>(frames)));
+  // The block's frame count converted as an unsigned number.
+  const __m128d r = _mm_div_pd(_mm_set1_pd(1.0), _mm_set1_pd(static_cast<double>(blockFrames)));
   Section* sections = filter.MutableSections();
   for (int s = 0; s < filter.GetNumSections(); ++s) {
     Coefficients& run = sections[s].running;
@@ -60,11 +61,16 @@ void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest) {
     // Both lanes of every coefficient register hold the same value.
     __m128d a1 = _mm_set1_pd(run.a1), a2 = _mm_set1_pd(run.a2), b0 = _mm_set1_pd(run.b0),
             b1 = _mm_set1_pd(run.b1), b2 = _mm_set1_pd(run.b2);
-    const __m128d da1 = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.a1), a1), r);
-    const __m128d da2 = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.a2), a2), r);
-    const __m128d db0 = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.b0), b0), r);
-    const __m128d db1 = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.b1), b1), r);
-    const __m128d db2 = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.b2), b2), r);
+    Coefficients& step = sections[s].step;
+    if (firstPart) {
+      _mm_storel_pd(&step.a1, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.a1), a1), r));
+      _mm_storel_pd(&step.a2, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.a2), a2), r));
+      _mm_storel_pd(&step.b0, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.b0), b0), r));
+      _mm_storel_pd(&step.b1, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.b1), b1), r));
+      _mm_storel_pd(&step.b2, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.b2), b2), r));
+    }
+    const __m128d da1 = _mm_set1_pd(step.a1), da2 = _mm_set1_pd(step.a2), db0 = _mm_set1_pd(step.b0),
+                  db1 = _mm_set1_pd(step.b1), db2 = _mm_set1_pd(step.b2);
 
     // Lane 0 is channel 0; the state keeps channel 1 first.
     double* st = filter.RampedState(s);
@@ -97,8 +103,9 @@ void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest) {
   }
 }
 #else
-void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest) {
-  filter.RampedScalar(frames, dest);
+void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
+                         bool firstPart) {
+  filter.RampedScalar(frames, dest, blockFrames, firstPart);
 }
 #endif
 

@@ -10,8 +10,87 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+// Float to double is exact; double to float rounds as a scalar conversion does
+// (both under the same rounding mode), NaNs included. Eight samples at a time
+// with AVX where the processor has it, four with SSE2.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TV_IPLUG_AVX 1
+__attribute__((target("avx"))) int ToDoubleAvx(double* dest, const float* src, int n)
+{
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+  {
+    _mm256_storeu_pd(dest + i, _mm256_cvtps_pd(_mm_loadu_ps(src + i)));
+    _mm256_storeu_pd(dest + i + 4, _mm256_cvtps_pd(_mm_loadu_ps(src + i + 4)));
+  }
+  _mm256_zeroupper();
+  return i;
+}
+
+__attribute__((target("avx"))) int ToSingleAvx(float* dest, const double* src, int n)
+{
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+  {
+    _mm_storeu_ps(dest + i, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i)));
+    _mm_storeu_ps(dest + i + 4, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i + 4)));
+  }
+  _mm256_zeroupper();
+  return i;
+}
+
+bool HaveAvx()
+{
+  static const bool avx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return avx;
+}
+#endif
+
+void ToDouble(double* dest, const float* src, int n)
+{
+  int i = 0;
+#if TV_IPLUG_AVX
+  if (HaveAvx()) i = ToDoubleAvx(dest, src, n);
+#endif
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m128 x = _mm_loadu_ps(src + i);
+    _mm_storeu_pd(dest + i, _mm_cvtps_pd(x));
+    _mm_storeu_pd(dest + i + 2, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
+  }
+#endif
+  for (; i < n; ++i) dest[i] = src[i];
+}
+
+void ToSingle(float* dest, const double* src, int n)
+{
+  int i = 0;
+#if TV_IPLUG_AVX
+  if (HaveAvx()) i = ToSingleAvx(dest, src, n);
+#endif
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m128 lo = _mm_cvtpd_ps(_mm_loadu_pd(src + i));
+    const __m128 hi = _mm_cvtpd_ps(_mm_loadu_pd(src + i + 2));
+    _mm_storeu_ps(dest + i, _mm_movelh_ps(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) dest[i] = static_cast<float>(src[i]);
+}
+
 void CopyName(char* dest, size_t size, const char* src)
 {
   std::snprintf(dest, size, "%s", src ? src : "");
@@ -267,12 +346,19 @@ void IPlugBase::SetInputChannelConnections(int idx, int n, bool connected)
     if (c < 0) continue;
     InChannel& ch = mInChannels[static_cast<size_t>(c)];
     ch.mConnected = connected;
-    if (!connected)
-    {
-      // An unconnected input reads silence, not what a former block left.
-      mInData[static_cast<size_t>(c)] = ch.mScratchBuf.data();
-      std::fill(ch.mScratchBuf.begin(), ch.mScratchBuf.end(), 0.0);
-    }
+    if (!connected) mInData[static_cast<size_t>(c)] = ch.mScratchBuf.data();
+  }
+}
+
+void IPlugBase::SilenceUnconnectedInputs()
+{
+  // An unconnected input reads silence, not what a former block converted
+  // into its scratch. A channel connected again at once costs nothing.
+  for (InChannel& ch : mInChannels)
+  {
+    if (ch.mConnected || !ch.mScratchHoldsSamples) continue;
+    std::fill(ch.mScratchBuf.begin(), ch.mScratchBuf.end(), 0.0);
+    ch.mScratchHoldsSamples = false;
   }
 }
 
@@ -313,7 +399,8 @@ void IPlugBase::AttachInputBuffers(int idx, int n, float** data, int nFrames)
       continue;
     }
     InChannel& ch = mInChannels[static_cast<size_t>(c)];
-    for (int s = 0; s < nFrames; ++s) ch.mScratchBuf[static_cast<size_t>(s)] = data[i][s];
+    ToDouble(ch.mScratchBuf.data(), data[i], nFrames);
+    ch.mScratchHoldsSamples = nFrames > 0;
     mInData[static_cast<size_t>(c)] = ch.mScratchBuf.data();
   }
 }
@@ -350,6 +437,7 @@ void IPlugBase::AttachOutputBuffers(int idx, int n, float** data)
 
 void IPlugBase::PassThroughBuffers(double, int nFrames)
 {
+  SilenceUnconnectedInputs();
   size_t bytes = sizeof(double) * static_cast<size_t>(nFrames);
   for (int c = 0; c < NOutChannels(); ++c)
   {
@@ -372,11 +460,13 @@ void IPlugBase::PassThroughBuffers(float, int nFrames)
 
 void IPlugBase::ProcessBuffers(double, int nFrames)
 {
+  SilenceUnconnectedInputs();
   ProcessDoubleReplacing(mInData.data(), mOutData.data(), nFrames);
 }
 
 void IPlugBase::ProcessBuffers(float, int nFrames)
 {
+  SilenceUnconnectedInputs();
   ProcessDoubleReplacing(mInData.data(), mOutData.data(), nFrames);
   ConvertOutputsToSingle(nFrames);
 }
@@ -386,6 +476,6 @@ void IPlugBase::ConvertOutputsToSingle(int nFrames)
   for (OutChannel& ch : mOutChannels)
   {
     if (!ch.mConnected || !ch.mFDest) continue;
-    for (int s = 0; s < nFrames; ++s) ch.mFDest[s] = static_cast<float>(ch.mScratchBuf[static_cast<size_t>(s)]);
+    ToSingle(ch.mFDest, ch.mScratchBuf.data(), nFrames);
   }
 }

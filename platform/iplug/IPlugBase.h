@@ -185,6 +185,7 @@ private:
     bool mConnected = true;
     double* mSrc = nullptr;
     std::vector<double> mScratchBuf;
+    bool mScratchHoldsSamples = false;  // converted input, to be cleared before it is read unconnected
   };
   struct OutChannel
   {
@@ -194,6 +195,7 @@ private:
   };
 
   void ConvertOutputsToSingle(int nFrames);
+  void SilenceUnconnectedInputs();
 
   char mEffectName[64], mProductName[64], mMfrName[64];
   int mVersion, mUniqueID, mMfrID, mLatency;

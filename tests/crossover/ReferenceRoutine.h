@@ -35,22 +35,23 @@ inline void ReferenceRoutine(TalvorVeskarProbe& p, double** inputs, double** out
     s.mCurrent = (1.0 - s.mCoeff) * s.mTarget + s.mCurrent * s.mCoeff;
     return true;
   };
-  if (step(p.Smoother(kLowFreq)))
-  {
-    const double x = p.Smoother(kLowFreq).mCurrent;
-    p.Design(p.LowBandLP4(), 4, x);
-    p.Design(p.MidBandHP4(), 4, x);
-    p.Design(p.LowBandLP8(), 8, x);
-    p.Design(p.MidBandHP8(), 8, x);
-  }
-  if (step(p.Smoother(kHighFreq)))
-  {
-    const double x = p.Smoother(kHighFreq).mCurrent;
-    p.Design(p.HighBandHP4(), 4, x);
-    p.Design(p.MidBandLP4(), 4, x);
-    p.Design(p.HighBandHP8(), 8, x);
-    p.Design(p.MidBandLP8(), 8, x);
-  }
+  // Each glide steps, and all eight filters are designed at the glides'
+  // values, every block. A change designs at its target and the next glide,
+  // before any audio, at its value, so this is what the filters hold when
+  // every design is made: the reference leaves none out, whatever the
+  // plug-in's own changes skipped.
+  step(p.Smoother(kLowFreq));
+  step(p.Smoother(kHighFreq));
+  const double lowX = p.Smoother(kLowFreq).mCurrent;
+  p.Design(p.LowBandLP4(), 4, lowX);
+  p.Design(p.MidBandHP4(), 4, lowX);
+  p.Design(p.LowBandLP8(), 8, lowX);
+  p.Design(p.MidBandHP8(), 8, lowX);
+  const double highX = p.Smoother(kHighFreq).mCurrent;
+  p.Design(p.HighBandHP4(), 4, highX);
+  p.Design(p.MidBandLP4(), 4, highX);
+  p.Design(p.HighBandHP8(), 8, highX);
+  p.Design(p.MidBandLP8(), 8, highX);
   const size_t frames = len / 2;
   if (p.LowSlope() == 0)
   {

@@ -69,7 +69,7 @@ TEST(AudioGlide, BandsFadeInFromSilenceAfterConstruction)
   }
 }
 
-TEST(AudioGlide, AMovingCrossoverRedesignsItsOwnFourFilters)
+TEST(AudioGlide, AMovingCrossoverRedesignsItsOwnFilters)
 {
   Harness h;
   h.Settle();
@@ -78,17 +78,24 @@ TEST(AudioGlide, AMovingCrossoverRedesignsItsOwnFourFilters)
   const double glided = h.probe.Smoother(kLowFreq).mCurrent;
   EXPECT_GT(glided, 250.0 / 44100);
   EXPECT_LT(glided, 1000.0 / 44100);
-  Dsp::ButterLowPass<8, 2> expected;
-  Dsp::Spec spec;
-  spec.order = 8;
-  spec.sampleRate = 1.0;
-  spec.cutoffFrequency = glided;
-  expected.Setup(spec);
-  for (int s = 0; s < 4; ++s)
-  {
-    EXPECT_EQ(h.probe.LowBandLP8().Designed(s).a1, expected.Designed(s).a1);
-    EXPECT_EQ(h.probe.LowBandLP8().Designed(s).b0, expected.Designed(s).b0);
-  }
+  auto expectDesignedAt = [&](const Dsp::Cascade& f, int order) {
+    Dsp::ButterLowPass<8, 2> expected;
+    Dsp::Spec spec;
+    spec.order = order;
+    spec.sampleRate = 1.0;
+    spec.cutoffFrequency = glided;
+    expected.Setup(spec);
+    ASSERT_EQ(f.GetNumSections(), order / 2);
+    for (int s = 0; s < order / 2; ++s)
+    {
+      EXPECT_EQ(f.Designed(s).a1, expected.Designed(s).a1);
+      EXPECT_EQ(f.Designed(s).b0, expected.Designed(s).b0);
+    }
+  };
+  expectDesignedAt(h.probe.LowBandLP4(), 4);
+  // The order-8 pair follows when it is switched to, at the glided cutoff.
+  h.SetPlain(kLowSlope, 1.0);
+  expectDesignedAt(h.probe.LowBandLP8(), 8);
   EXPECT_EQ(h.probe.Smoother(kHighFreq).mCurrent, h.probe.Smoother(kHighFreq).mTarget);
 }
 

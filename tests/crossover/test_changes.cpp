@@ -147,23 +147,27 @@ TEST(ParamChange, CrossoverTargetsAreFractionsOfTheIntegerRate)
   EXPECT_EQ(h.probe.Smoother(kHighFreq).mTarget, 1000.0 / 44100.0);
 }
 
-TEST(ParamChange, ACrossoverChangeDesignsBothOrdersOfThatCrossoverOnly)
+TEST(ParamChange, ACrossoverChangeDesignsItsRunningPairAndASlopeSwitchTheOther)
 {
   Harness h;
   const double fc = 1234.0 / 44100.0;
   std::vector<double> highBefore = DesignOf(h.probe.HighBandHP4());
   h.SetPlain(kLowFreq, 1234.0);
   EXPECT_EQ(DesignOf(h.probe.LowBandLP4()), FreshDesign<LP4>(4, fc));
-  EXPECT_EQ(DesignOf(h.probe.LowBandLP8()), FreshDesign<LP8>(8, fc));
   EXPECT_EQ(DesignOf(h.probe.MidBandHP4()), FreshDesign<HP4>(4, fc));
+  EXPECT_EQ(DesignOf(h.probe.HighBandHP4()), highBefore);
+
+  // The other order is designed when it is switched to, at the same cutoff.
+  h.SetPlain(kLowSlope, 1.0);
+  EXPECT_EQ(DesignOf(h.probe.LowBandLP8()), FreshDesign<LP8>(8, fc));
   EXPECT_EQ(DesignOf(h.probe.MidBandHP8()), FreshDesign<HP8>(8, fc));
   EXPECT_EQ(DesignOf(h.probe.HighBandHP4()), highBefore);
 
-  // A slope change designs nothing: the other order already holds the design.
+  // Back again: the order-4 pair already stands there and keeps its design.
   std::vector<double> before = Designs(h.probe);
-  h.SetPlain(kLowSlope, 1.0);
-  h.SetPlain(kHighSlope, 1.0);
+  h.SetPlain(kLowSlope, 0.0);
   EXPECT_EQ(Designs(h.probe), before);
+  EXPECT_EQ(DesignOf(h.probe.LowBandLP4()), FreshDesign<LP4>(4, fc));
 }
 
 TEST(Reset, RepeatsExactlyAndKeepsTheGlidesWhereTheyAre)
@@ -180,7 +184,7 @@ TEST(Reset, RepeatsExactlyAndKeepsTheGlidesWhereTheyAre)
   EXPECT_EQ(h.probe.Smoother(kLowFreq).mTarget, 250.0 / 96000.0);
   EXPECT_EQ(h.probe.Smoother(kHighFreq).mTarget, 2500.0 / 96000.0);
   EXPECT_EQ(h.probe.Smoother(kLowFreq).mCurrent, lowCurrent);
-  EXPECT_EQ(DesignOf(h.probe.LowBandLP8()), FreshDesign<LP8>(8, 250.0 / 96000.0));
+  EXPECT_EQ(DesignOf(h.probe.LowBandLP4()), FreshDesign<LP4>(4, 250.0 / 96000.0));
 }
 
 TEST(Reset, ARateBelowOneHertzDividesByNothing)

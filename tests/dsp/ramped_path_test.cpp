@@ -65,6 +65,40 @@ TEST(RampedPath, BitExactAcrossBlocksAndRedesigns) {
   CheckAgainstReference<Dsp::ButterHighPass<12, 2>>(12);
 }
 
+// A block in parts, its steps taken from the whole block: the same bits as one
+// call, in the samples, the running coefficients and the delay state.
+template <class Sample>
+void CheckPartsAgainstWholeBlock() {
+  Dsp::ButterHighPass<8, 2> whole, parts;
+  const size_t frames = 301;
+  const size_t cuts[][3] = {{1, 100, 200}, {150, 1, 150}, {300, 0, 1}};
+  uint32_t seed = 90;
+  for (auto const& cut : cuts) {
+    for (double fc : {0.013, 0.21}) {
+      whole.Setup(MakeSpec(8, fc));
+      parts.Setup(MakeSpec(8, fc));
+      const std::vector<double> noise = Noise(2 * frames, seed++);
+      std::vector<Sample> a(noise.begin(), noise.end()), b = a;
+      whole.ProcessRamped(frames, a.data());
+      size_t at = 0;
+      for (size_t n : cut) {
+        parts.ProcessRampedPart(n, b.data() + 2 * at, frames, at == 0);
+        at += n;
+      }
+      ASSERT_EQ(at, frames);
+      for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(SameBits(a[i], b[i])) << i;
+      for (int s = 0; s < 4; ++s) ASSERT_TRUE(SameCoefficients(whole.Running(s), parts.Running(s)));
+      ASSERT_TRUE(std::memcmp(whole.GetDelayState(), parts.GetDelayState(),
+                              sizeof(double) * whole.GetDelayStateSize()) == 0);
+    }
+  }
+}
+
+TEST(RampedPath, ABlockInPartsGivesTheWholeBlock) {
+  CheckPartsAgainstWholeBlock<double>();
+  CheckPartsAgainstWholeBlock<float>();
+}
+
 // Samples of another type are converted between sections.
 TEST(RampedPath, FloatSamples) {
   Dsp::ButterLowPass<8, 2> f;

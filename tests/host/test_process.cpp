@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 
 using namespace Steinberg;
@@ -143,6 +144,66 @@ TEST(AdapterProcess, OutOfOrderAndBrokenBlocksDoNotCrash)
                              {kRealtime, kSample64, 64, std::nan("")}};
   for (ProcessSetup& s : nonsense) EXPECT_EQ(inst.processor->setupProcessing(s), kInvalidArgument);
   inst.component->terminate();
+}
+
+// The 32-bit path converts exactly: its output is the 64-bit path's output
+// rounded once to float, at every block length, tails of the vector loops too.
+TEST(AdapterProcess, SinglePrecisionIsTheDoubleOutputRoundedOnce)
+{
+  Instance a, b;
+  a.Start(48000, 512, kSample64);
+  b.Start(48000, 512, kSample32);
+  unsigned seed = 30;
+  for (int n : {512, 37, 1, 13, 8, 3, 500})
+  {
+    Instance::Block<double> blockA(n);
+    Instance::Block<float> blockB(n);
+    FillNoise(blockA, seed++);
+    for (int c = 0; c < 2; ++c)
+      for (int s = 0; s < n; ++s)
+      {
+        blockB.in[c][s] = static_cast<float>(blockA.in[c][s] * (s % 5 == 0 ? 1e-36 : 1.0));  // float subnormals too
+        blockA.in[c][s] = blockB.in[c][s];
+      }
+    a.Run(blockA);
+    b.Run(blockB);
+    for (int c = 0; c < 8; ++c)
+      for (int s = 0; s < n; ++s)
+      {
+        const float expected = static_cast<float>(blockA.out[c][s]);
+        ASSERT_EQ(std::memcmp(&blockB.out[c][s], &expected, sizeof(float)), 0)
+          << "block of " << n << ", channel " << c << ", sample " << s;
+      }
+  }
+  a.Stop();
+  b.Stop();
+}
+
+// A 32-bit input that the host stops connecting reads silence, not the
+// samples that the last block converted: the same output as zeros given.
+TEST(AdapterProcess, AnInputNoLongerConnectedReadsSilence)
+{
+  Instance dropped, zeros;
+  dropped.Start(44100, 64, kSample32);
+  zeros.Start(44100, 64, kSample32);
+  Instance::Block<float> noise(64);
+  FillNoise(noise, 5);
+  dropped.Run(noise);
+  zeros.Run(noise);
+  for (int round = 0; round < 2; ++round)
+  {
+    Instance::Block<float> none(64), silent(64);
+    if (round == 0)
+      none.inBus.numChannels = 0;
+    else
+      none.data.numInputs = 0;
+    dropped.Run(none);
+    zeros.Run(silent);
+    for (int c = 0; c < 8; ++c)
+      for (int s = 0; s < 64; ++s) ASSERT_EQ(none.out[c][s], silent.out[c][s]) << round << " " << c << " " << s;
+  }
+  dropped.Stop();
+  zeros.Stop();
 }
 
 TEST(AdapterProcess, LongerBlocksThanPromisedRunInSlices)
