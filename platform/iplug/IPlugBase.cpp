@@ -10,59 +10,19 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace
 {
 // Float to double is exact; double to float rounds as a scalar conversion does
-// (both under the same rounding mode), NaNs included. Eight samples at a time
-// with AVX where the processor has it, four with SSE2.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TV_IPLUG_AVX 1
-__attribute__((target("avx"))) int ToDoubleAvx(double* dest, const float* src, int n)
-{
-  int i = 0;
-  for (; i + 8 <= n; i += 8)
-  {
-    _mm256_storeu_pd(dest + i, _mm256_cvtps_pd(_mm_loadu_ps(src + i)));
-    _mm256_storeu_pd(dest + i + 4, _mm256_cvtps_pd(_mm_loadu_ps(src + i + 4)));
-  }
-  _mm256_zeroupper();
-  return i;
-}
-
-__attribute__((target("avx"))) int ToSingleAvx(float* dest, const double* src, int n)
-{
-  int i = 0;
-  for (; i + 8 <= n; i += 8)
-  {
-    _mm_storeu_ps(dest + i, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i)));
-    _mm_storeu_ps(dest + i + 4, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i + 4)));
-  }
-  _mm256_zeroupper();
-  return i;
-}
-
-bool HaveAvx()
-{
-  static const bool avx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-  }();
-  return avx;
-}
-#endif
-
+// (both under the same rounding mode), NaNs included. Four samples at a time
+// with SSE2, which every build has; the framework detects no processor
+// features of its own.
 void ToDouble(double* dest, const float* src, int n)
 {
   int i = 0;
-#if TV_IPLUG_AVX
-  if (HaveAvx()) i = ToDoubleAvx(dest, src, n);
-#endif
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4)
   {
@@ -77,9 +37,6 @@ void ToDouble(double* dest, const float* src, int n)
 void ToSingle(float* dest, const double* src, int n)
 {
   int i = 0;
-#if TV_IPLUG_AVX
-  if (HaveAvx()) i = ToSingleAvx(dest, src, n);
-#endif
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4)
   {

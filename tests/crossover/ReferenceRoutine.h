@@ -73,6 +73,16 @@ inline void ReferenceRoutine(TalvorVeskarProbe& p, double** inputs, double** out
     p.HighBandHP8().ProcessII(frames, high.data(), 0);
     p.MidBandLP8().ProcessII(frames, mid.data(), 0);
   }
+  // A filter whose delay state went non-finite in this block starts the next from silence.
+  if (frames)
+  {
+    Dsp::CascadeFilter* ran[4] = {
+      p.LowSlope() == 0 ? static_cast<Dsp::CascadeFilter*>(&p.LowBandLP4()) : &p.LowBandLP8(),
+      p.LowSlope() == 0 ? static_cast<Dsp::CascadeFilter*>(&p.MidBandHP4()) : &p.MidBandHP8(),
+      p.HighSlope() == 0 ? static_cast<Dsp::CascadeFilter*>(&p.HighBandHP4()) : &p.HighBandHP8(),
+      p.HighSlope() == 0 ? static_cast<Dsp::CascadeFilter*>(&p.MidBandLP4()) : &p.MidBandLP8()};
+    for (Dsp::CascadeFilter* f : ran) f->ClearIfNotFinite();
+  }
 
   std::vector<double>* bands[3] = {&low, &mid, &high};
   const bool on[3] = {p.LowOn(), p.MidOn(), p.HighOn()};
