@@ -1,6 +1,8 @@
 #include "dsp/Cascade.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dsp/Cpu.h"
 
@@ -48,9 +50,21 @@ void CascadeFilter::Clear() {
 }
 
 bool CascadeFilter::ClearIfNotFinite() {
-  bool finite = true;
-  for (int i = 0; i < GetDelayStateSize(); ++i) finite &= std::isfinite(mState[i]);
-  if (finite) return false;
+  // Runs every block, so integers only and no branch per value: a value is not
+  // finite when its exponent bits are all ones, and only then does adding one
+  // to the exponent field carry into the sign bit. The state comes in groups of
+  // four doubles.
+  constexpr uint64_t kExponent = 0x7FF0000000000000ull;
+  constexpr uint64_t kExponentOne = 0x0010000000000000ull;
+  uint64_t carry[4] = {};
+  const int size = GetDelayStateSize();
+  for (int i = 0; i < size; i += 4)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t bits;
+      std::memcpy(&bits, mState + i + k, sizeof(bits));
+      carry[k] |= (bits & kExponent) + kExponentOne;
+    }
+  if (((carry[0] | carry[1] | carry[2] | carry[3]) >> 63) == 0) return false;
   Clear();
   return true;
 }

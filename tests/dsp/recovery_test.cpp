@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -118,3 +119,38 @@ TEST(Recovery, ThreeWaySplitRecoversAfterTheCheck) {
 }
 
 }  // namespace
+
+// The check looks at every double of the state and at nothing but finiteness:
+// the largest, smallest and signed finite values pass untouched wherever they
+// sit, every kind of infinity and NaN clears the whole state.
+TEST(Recovery, TheCheckTellsFiniteFromNotFiniteInEverySlot) {
+  using Limits = std::numeric_limits<double>;
+  uint64_t negativeNanBits = 0xFFF8000000000001ull;
+  double negativeNan;
+  std::memcpy(&negativeNan, &negativeNanBits, sizeof(negativeNan));
+  const struct {
+    double value;
+    bool finite;
+  } kCases[] = {
+      {Limits::max(), true},       {Limits::lowest(), true},  {Limits::denorm_min(), true},
+      {-Limits::denorm_min(), true}, {-0.0, true},            {1e-25, true},
+      {Limits::infinity(), false}, {-Limits::infinity(), false}, {Limits::quiet_NaN(), false},
+      {Limits::signaling_NaN(), false}, {negativeNan, false},
+  };
+  Dsp::ButterLowPass<8, 2> f;
+  f.Setup(MakeSpec(8, 0.1));
+  const int size = f.GetDelayStateSize();
+  for (const auto& c : kCases)
+    for (int slot : {0, 1, 2, 3, size / 2, size - 1}) {
+      SCOPED_TRACE(testing::Message() << c.value << " in slot " << slot);
+      f.Clear();
+      // The state is the filter's own storage; the test writes it directly.
+      double* state = const_cast<double*>(f.GetDelayState());
+      state[slot] = c.value;
+      EXPECT_EQ(f.ClearIfNotFinite(), !c.finite);
+      for (int i = 0; i < size; ++i) {
+        const double expected = i == slot && c.finite ? c.value : 0.0;
+        ASSERT_EQ(std::memcmp(&state[i], &expected, sizeof(double)), 0) << "slot " << i;
+      }
+    }
+}
