@@ -1,7 +1,8 @@
 #pragma once
 // The VST 3 binary interface: every interface, id, struct and constant a
-// host and a module share, and the platform rules under them. Header-only
-// and includes nothing but itself; the helpers one folder up build on it.
+// host and a module share, and the platform rules under them. Header-only,
+// and it includes nothing of ours outside this folder; the helpers one
+// folder up build on it.
 
 #include "vst3/abi/vst3platform.h"
 #include "vst3/abi/vst3uid.h"
