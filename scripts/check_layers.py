@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails on an #include that runs against the layer arrows of the code:
 
-    crossover -> iplug, dsp      iplug -> vst3, lice      vst3 -> wdl
-    lice, wdl, dsp -> nothing of ours
+    crossover -> iplug, dsp      iplug -> vst3, lice      vst3 -> vst3/abi, wdl
+    vst3/abi, lice, wdl, dsp -> nothing of ours
 
 A layer may include what lies below it along the arrows (crossover may use
 wdl's lock, iplug wdl's strings), never a layer above or beside it. Every
@@ -12,9 +12,10 @@ Tests and benchmarks: tests/<layer>/ may include what that layer may, and the
 layer itself; tests/x11 and bench/ drive the whole plug-in (as crossover).
 Host-level tests (tests/host, tests/windows, tests/juce) reach the module
 through its exports only, so they include nothing of ours beyond the VST 3
-layer; tests/common, which they share, likewise. Tests that drive the whole
-plug-in may use the host tests' fakes. Every test may include its own folder
-and tests/common.
+binary interface (platform/vst3/abi), none of the helpers beside it;
+tests/common, which they share, likewise. Tests that drive the whole plug-in
+may use the host tests' fakes. Every test may include its own folder and
+tests/common.
 
     scripts/check_layers.py [SOURCE_ROOT]
 """
@@ -27,17 +28,19 @@ import sys
 ARROWS = {
     "crossover": ["iplug", "dsp"],
     "iplug": ["vst3", "lice"],
-    "vst3": ["wdl"],
+    "vst3": ["vst3abi", "wdl"],
+    "vst3abi": [],
     "lice": [],
     "wdl": [],
     "dsp": [],
 }
 LAYER_DIRS = {"crossover": "crossover", "iplug": "platform/iplug", "vst3": "platform/vst3",
+              "vst3abi": "platform/vst3/abi",
               "lice": "platform/lice", "wdl": "platform/wdl", "dsp": "platform/dsp"}
 
 # Test folders that are no layer's own: the layer whose rights they have.
 TEST_AS = {"x11": "crossover", "host": "host", "windows": "host", "juce": "host", "common": "host"}
-HOST_MAY = ["vst3"]
+HOST_MAY = ["vst3abi"]
 # Include folders that a CMakeLists.txt adds beside the shared roots.
 EXTRA_INCLUDE_DIRS = ["tests/host"]
 
@@ -56,12 +59,18 @@ def below(layer):
     return seen
 
 
+def layer_of(rel):
+    """The layer whose folder holds rel, the innermost one (vst3/abi within vst3); None otherwise."""
+    inside = [(len(d), layer) for layer, d in LAYER_DIRS.items() if rel.startswith(d + "/")]
+    return max(inside)[1] if inside else None
+
+
 def owner(root, path):
     """('layer', name) or ('test', folder) for a file's path relative to root; None otherwise."""
     rel = os.path.relpath(path, root).replace(os.sep, "/")
-    for layer, d in LAYER_DIRS.items():
-        if rel.startswith(d + "/"):
-            return ("layer", layer)
+    layer = layer_of(rel)
+    if layer:
+        return ("layer", layer)
     parts = rel.split("/")
     if parts[0] == "tests" and len(parts) > 2:
         return ("test", parts[1])
@@ -91,7 +100,7 @@ def resolve(root, including, spec, quoted):
     first = spec.split("/")[0]
     # The plug-in's generated headers (crossover/version.h) live in the build tree.
     if first in ARROWS and not os.path.exists(os.path.join(os.path.dirname(including), spec)):
-        return ("layer", first)
+        return ("layer", layer_of(LAYER_DIRS[first] + spec[len(first):]))
     if not quoted:
         return None
     roots = [os.path.dirname(including), root, os.path.join(root, "platform"), os.path.join(root, "tests")]

@@ -10,7 +10,7 @@
 // belong to the plug-in and outlive every view; attaching again opens a new
 // window. [main thread] Every call.
 
-#include "vst3/vst3view.h"
+#include "vst3/abi/vst3view.h"
 
 #include <atomic>
 

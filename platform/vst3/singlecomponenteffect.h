@@ -19,13 +19,13 @@
 // addRef/release [any thread].
 
 #include "vst3/vst3buses.h"
-#include "vst3/vst3component.h"
-#include "vst3/vst3controller.h"
+#include "vst3/abi/vst3component.h"
+#include "vst3/abi/vst3controller.h"
 #include "vst3/vst3fobject.h"
-#include "vst3/vst3host.h"
+#include "vst3/abi/vst3host.h"
 #include "vst3/vst3parameters.h"
-#include "vst3/vst3processor.h"
-#include "vst3/vst3view.h"
+#include "vst3/abi/vst3processor.h"
+#include "vst3/abi/vst3view.h"
 
 namespace Steinberg
 {

@@ -2,7 +2,7 @@
 // Bus records as a component announces them. Every bus starts inactive; the
 // default-active flag only tells the host what to activate. [main thread]
 
-#include "vst3/vst3component.h"
+#include "vst3/abi/vst3component.h"
 
 #include <memory>
 #include <vector>

@@ -2,10 +2,12 @@
 // Reference-counted implementation base: FUnknown and IDependent with an
 // atomic count that starts at 1 and deletes the object at zero.
 
-#include "vst3/vst3base.h"
+#include "vst3/abi/vst3base.h"
 
 namespace Steinberg
 {
+typedef const char8* FClassID;
+
 class FObject : public IDependent
 {
 public:

@@ -3,7 +3,7 @@
 // value, and conversions between normalised values, plain values and text.
 // [main thread]
 
-#include "vst3/vst3controller.h"
+#include "vst3/abi/vst3controller.h"
 
 #include <map>
 #include <memory>

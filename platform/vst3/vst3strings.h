@@ -3,7 +3,7 @@
 // UTF-16 strings of the interfaces. Every copy is bounded by its destination
 // and always terminated; a character is never cut in half.
 
-#include "vst3/vst3platform.h"
+#include "vst3/abi/vst3platform.h"
 
 namespace Steinberg
 {

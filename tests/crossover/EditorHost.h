@@ -8,7 +8,7 @@
 #include "crossover/IKnobMultiControlText.h"
 #include "crossover/TalvorVeskar.h"
 #include "iplug/IPlugVST3View.h"
-#include "vst3/vst3controller.h"
+#include "vst3/abi/vst3controller.h"
 
 #include <atomic>
 #include <cstdio>

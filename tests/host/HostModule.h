@@ -3,7 +3,7 @@
 // points, and interface pointers from there on. Nothing of the plug-in's own
 // code is linked into the tests that use this.
 
-#include "vst3/vst3factory.h"
+#include "vst3/abi/vst3factory.h"
 
 #include <dlfcn.h>
 

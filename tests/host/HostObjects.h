@@ -3,8 +3,8 @@
 // handler that records what it hears, the parameter changes of a block, a
 // host application. Reference counts are real so leaks and over-releases show.
 
-#include "vst3/singlecomponenteffect.h"
-#include "vst3/vst3strings.h"
+#include "vst3/abi/vst3.h"
+#include "../common/Utf16.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "HostModule.h"
 
-#include "vst3/singlecomponenteffect.h"
+#include "vst3/abi/vst3.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // the Linux host tests' own.
 
 #include "HostObjects.h"
-#include "vst3/vst3factory.h"
+#include "vst3/abi/vst3factory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "WinHost.h"
 
-#include "vst3/vst3view.h"
+#include "vst3/abi/vst3view.h"
 
 #include <algorithm>
 #include <set>

@@ -4,7 +4,7 @@
 
 #include "WinHost.h"
 
-#include "vst3/vst3processor.h"
+#include "vst3/abi/vst3processor.h"
 
 #include <algorithm>
 #include <cctype>

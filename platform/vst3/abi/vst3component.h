@@ -2,8 +2,8 @@
 // The processing component as the host sees it: buses, routing, activation
 // and the component's own state. [main thread]
 
-#include "vst3/vst3base.h"
-#include "vst3/vst3vsttypes.h"
+#include "vst3/abi/vst3base.h"
+#include "vst3/abi/vst3vsttypes.h"
 
 namespace Steinberg
 {

@@ -2,8 +2,8 @@
 // Audio processing: set-up, the per-block data with its parameter changes and
 // events, and the processor interfaces. process runs on the [audio thread].
 
-#include "vst3/vst3base.h"
-#include "vst3/vst3vsttypes.h"
+#include "vst3/abi/vst3base.h"
+#include "vst3/abi/vst3vsttypes.h"
 
 namespace Steinberg
 {

@@ -1,7 +1,7 @@
 #pragma once
 // 16-byte interface and class ids built from four 32-bit words.
 
-#include "vst3/vst3platform.h"
+#include "vst3/abi/vst3platform.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Scalar types and constants of the VST interfaces.
 
-#include "vst3/vst3platform.h"
+#include "vst3/abi/vst3platform.h"
 
 namespace Steinberg
 {

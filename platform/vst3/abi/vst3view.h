@@ -2,7 +2,7 @@
 // The editor view, the host's frame around it and the Linux run loop the
 // frame provides. [main thread]
 
-#include "vst3/vst3base.h"
+#include "vst3/abi/vst3base.h"
 
 namespace Steinberg
 {

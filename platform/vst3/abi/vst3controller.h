@@ -3,8 +3,8 @@
 // program lists, the host's component handler and its context menus.
 // [main thread]
 
-#include "vst3/vst3base.h"
-#include "vst3/vst3vsttypes.h"
+#include "vst3/abi/vst3base.h"
+#include "vst3/abi/vst3vsttypes.h"
 
 namespace Steinberg
 {

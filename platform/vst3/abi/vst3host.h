@@ -3,8 +3,8 @@
 // attribute lists, and the connection between component and controller.
 // [main thread]
 
-#include "vst3/vst3base.h"
-#include "vst3/vst3vsttypes.h"
+#include "vst3/abi/vst3base.h"
+#include "vst3/abi/vst3vsttypes.h"
 
 namespace Steinberg
 {

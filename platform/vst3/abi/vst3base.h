@@ -3,8 +3,8 @@
 // change notification. Interfaces are pure virtual, hold no data and have no
 // virtual destructor; slots follow declaration order.
 
-#include "vst3/vst3platform.h"
-#include "vst3/vst3uid.h"
+#include "vst3/abi/vst3platform.h"
+#include "vst3/abi/vst3uid.h"
 
 namespace Steinberg
 {
@@ -82,6 +82,4 @@ public:
 
   TV_VST3_IID(0xF5246D56, 0x86544D60, 0xB026AFB5, 0x7B697B37);
 };
-
-typedef const char8* FClassID;
 } // namespace Steinberg
