@@ -36,6 +36,12 @@ class CrossoverLoop {
       for (int s = 0; s < S; ++s) mK[k][s] = cascades[k]->Designed(s);
   }
 
+  // As the plug-in does when the host activates it.
+  void Clear() {
+    std::memset(mW1, 0, sizeof(mW1));
+    std::memset(mW2, 0, sizeof(mW2));
+  }
+
   void Process(size_t frames, const double* const* in, double* const* low, double* const* mid,
                double* const* high) {
     for (size_t f = 0; f < frames; ++f)
@@ -108,6 +114,7 @@ bool Matches(double rate) {
   s.Setup(rate, settle, Steinberg::Vst::kSample64);
   run(settle, false);
   s.Setup(rate, kFrames, Steinberg::Vst::kSample64);
+  loop.Clear();  // the set-up activates the plug-in again
   for (int block = 0; block < 4; ++block) {
     run(kFrames, true);
     for (int c = 0; c < 6; ++c)
