@@ -34,7 +34,12 @@ class PoleFilterSpace : public PoleFilter {
   // overflow, and spec.cutoffFrequency / spec.sampleRate.
   void Setup(Spec const& spec) override {
     const int order = spec.order < 0 ? 0 : (spec.order > MaxOrder ? MaxOrder : spec.order);
-    DesignClass::Design(order, mPrototype);
+    // The prototype depends on the order alone and costs most of a design's
+    // sines and cosines; a glide redesigns every block, so it is kept.
+    if (order != mPrototypeOrder) {
+      DesignClass::Design(order, mPrototype);
+      mPrototypeOrder = order;
+    }
     TransformClass::Transform(spec.cutoffFrequency / spec.sampleRate, mDigital, mPrototype);
     mDigital.Realize(*this);
   }
@@ -44,6 +49,7 @@ class PoleFilterSpace : public PoleFilter {
 
  private:
   LayoutSpace<MaxOrder> mPrototype;
+  int mPrototypeOrder = -1;  // none designed yet
   LayoutSpace<MaxOrder> mDigital;
   Section mSectionStorage[kMaxSections] = {};
   alignas(16) double mStateStorage[Channels * kMaxSections * 4] = {};

@@ -265,3 +265,36 @@ TEST(ButterworthDesign, OrderIsLimitedToCapacity) {
 }
 
 }  // namespace
+
+// A filter keeps its analog prototype between designs; a design at another
+// order must still give what a fresh filter of that order gives, and the
+// prototype must be that order's.
+TEST(ButterworthDesign, AnotherOrderDesignsItsOwnPrototype) {
+  const double cutoff = 0.0371;
+  for (int first : {2, 8, 4, 6}) {
+    Dsp::ButterLowPass<8, 2> reused;
+    reused.Setup(MakeSpec(first, 0.2));
+    for (int order : {4, 8, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << "order " << first << " then " << order);
+      reused.Setup(MakeSpec(order, cutoff));
+      Dsp::ButterLowPass<8, 2> fresh;
+      fresh.Setup(MakeSpec(order, cutoff));
+      ASSERT_EQ(reused.GetNumSections(), fresh.GetNumSections());
+      ASSERT_EQ(reused.GetAnalogPrototype().GetNumPoles(), order);
+      for (int i = 0; i < order; ++i) {
+        EXPECT_TRUE(dsptest::SameBits(reused.GetAnalogPrototype().Pole(i).real(),
+                                      fresh.GetAnalogPrototype().Pole(i).real()));
+        EXPECT_TRUE(dsptest::SameBits(reused.GetAnalogPrototype().Pole(i).imag(),
+                                      fresh.GetAnalogPrototype().Pole(i).imag()));
+      }
+      for (int s = 0; s < fresh.GetNumSections(); ++s) {
+        Dsp::Coefficients const& a = reused.Designed(s);
+        Dsp::Coefficients const& b = fresh.Designed(s);
+        EXPECT_TRUE(dsptest::SameBits(a.a1, b.a1) && dsptest::SameBits(a.a2, b.a2) &&
+                    dsptest::SameBits(a.b0, b.b0) && dsptest::SameBits(a.b1, b.b1) &&
+                    dsptest::SameBits(a.b2, b.b2))
+            << "section " << s;
+      }
+    }
+  }
+}
