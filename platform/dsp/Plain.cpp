@@ -77,15 +77,7 @@ TV_DSP_INLINE __m128d Tick(Coef2 const& k, __m128d x, __m128d& w1, __m128d& w2, 
 }
 
 // Where one cascade keeps its sections and its plain-path delay state.
-struct Source {
-  Section const* sections;
-  double* state;
-  int maxSections;
-
-  double* At(int channel, int section) const {
-    return state + (channel * maxSections + section) * 4;
-  }
-};
+using Source = detail::PlainView;
 
 // S sections in series, skewed as described at the top, all in registers
 // (one cascade of up to four sections fits).
@@ -554,21 +546,23 @@ __attribute__((noinline, target("avx512f,avx512vl"))) void FusedSplitAvx512(
 
 namespace detail {
 
-void ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip) {
+bool ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip) {
 #if TV_DSP_SSE2
-  const Source src = {filter.MutableSections(), filter.mState, filter.GetMaxSections()};
+  const Source src = PlainViewOf(filter);
   const ptrdiff_t n = static_cast<ptrdiff_t>(frames);
   const ptrdiff_t stride = 2 + skip;
   switch (filter.GetNumSections()) {
-    case 0: return;
-    case 1: PlainChain<1>(src, n, dest, stride); return;
-    case 2: PlainChain<2>(src, n, dest, stride); return;
-    case 3: PlainChain<3>(src, n, dest, stride); return;
-    case 4: PlainChain<4>(src, n, dest, stride); return;
+    case 0: return true;
+    case 1: PlainChain<1>(src, n, dest, stride); return true;
+    case 2: PlainChain<2>(src, n, dest, stride); return true;
+    case 3: PlainChain<3>(src, n, dest, stride); return true;
+    case 4: PlainChain<4>(src, n, dest, stride); return true;
     default: break;
   }
+#else
+  (void)filter, (void)frames, (void)dest, (void)skip;
 #endif
-  filter.PlainScalar(frames, dest, skip);
+  return false;
 }
 
 }  // namespace detail
@@ -639,10 +633,8 @@ void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* o
   const int sh = b.GetNumSections();
   if (plainStereo && c.GetNumSections() == sl && d.GetNumSections() == sh &&
       (sl == 2 || sl == 4) && (sh == 2 || sh == 4)) {
-    auto source = [](CascadeFilter& f) {
-      return Source{f.MutableSections(), f.mState, f.GetMaxSections()};
-    };
-    const Source sa = source(a), sb = source(b), sc = source(c), sd = source(d);
+    const Source sa = detail::PlainViewOf(a), sb = detail::PlainViewOf(b),
+                 sc = detail::PlainViewOf(c), sd = detail::PlainViewOf(d);
     const ptrdiff_t n = static_cast<ptrdiff_t>(frames);
     const SplitSimd form = Resolve(simd);
     if (sl == 2 && sh == 2) RunFused<2, 2>(form, n, in, sa, outA, sb, outB, sc, sd, outCD);
