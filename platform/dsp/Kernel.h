@@ -8,11 +8,11 @@
 // of frame-by-frame scalar processing.
 //
 // Everything here has internal linkage and takes the instruction set of the
-// file that includes it: a form built for a wider set includes this header
-// inside its target region, after the headers included here (which keep the
-// build's own target). No copy built for a wide set can then stand in for
-// one that the rest of the library calls, and the form's lambdas inline into
-// helpers of their own instruction set.
+// code that includes it: wider forms include this header inside their target
+// region (SplitWide.h), after the headers included here, which keep the
+// build's own target. So a form's lambdas inline into helpers of their own
+// instruction set, and no copy built for a wide set can stand in for one
+// that the rest of the library calls.
 
 #include <utility>
 

@@ -1,30 +1,9 @@
 // The AVX-512VL form of the fused split: the loop of SplitWide.h with 32
 // registers, which hold every delay value (256-bit operations only).
 
-// These keep the build's own target; the helpers after the pragma are built
-// for AVX, and only the entry below for AVX-512.
-#include <immintrin.h>
-#include <utility>
-
-#include "dsp/Forms.h"
-
-#if TV_DSP_AVX512
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx")
-#endif
-
-#include "dsp/Kernel.h"
 #include "dsp/SplitWide.h"
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
+#if TV_DSP_AVX512
 namespace Dsp {
 namespace {
 

@@ -1,15 +1,28 @@
 #pragma once
 // The loop of both wide forms of the fused split (SplitAvx.cpp,
-// SplitAvx512.cpp): four lanes, two cascades per register. Like Kernel.h it
-// is included inside the including file's target region, which is at least
-// AVX; each form inlines it, so that the register allocator sees the
-// registers of that form's instruction set.
+// SplitAvx512.cpp): four lanes, two cascades per register. Everything here,
+// and the helpers of Kernel.h, which this header includes first, is built
+// for AVX; each form's entry inlines the loop, so that the register
+// allocator sees the registers of that form's instruction set. Include this
+// before anything else includes Kernel.h, after the headers below (which
+// keep the build's own target).
 //
 // A and C share one register ([A left, A right, C left, C right]), B and D
 // another. A, B and C read frame n at step n; D reads what C produced one
 // step earlier, so in the B|D register the D half runs SL frames behind.
 
 #include <immintrin.h>
+#include <utility>
+
+#include "dsp/Forms.h"
+
+#if TV_DSP_AVX
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
 
 #include "dsp/Kernel.h"
 
@@ -187,3 +200,10 @@ TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, detail::Pl
 
 }  // namespace
 }  // namespace Dsp
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif  // TV_DSP_AVX
