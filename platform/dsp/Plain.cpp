@@ -7,7 +7,7 @@
 // n - s, using the value that section s - 1 produced in step n - 1. The
 // sections of a step are then independent of each other and the processor
 // overlaps them; only work without data dependence is reordered. The fused
-// split (Split.cpp) skews the same way.
+// split (its forms in Split*.cpp) skews the same way.
 
 #include "dsp/Kernel.h"
 

@@ -1,4 +1,6 @@
-// The SSE2 form of the fused split: two lanes, both channels of one cascade.
+// The SSE2 form of the fused split: two lanes, both channels of one cascade,
+// every chain skewed as the plain path's (Plain.cpp): in step n, section s
+// of a chain works on frame n - s.
 //
 // It keeps its working set in memory on purpose: sixteen sections hold more
 // live values than there are registers, and explicit slots (two loads and

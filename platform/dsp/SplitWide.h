@@ -3,13 +3,14 @@
 // SplitAvx512.cpp): four lanes, two cascades per register. Everything here,
 // and the helpers of Kernel.h, which this header includes first, is built
 // for AVX; each form's entry inlines the loop, so that the register
-// allocator sees the registers of that form's instruction set. Include this
-// before anything else includes Kernel.h, after the headers below (which
-// keep the build's own target).
+// allocator sees the registers of that form's instruction set. Include it
+// before anything else includes Kernel.h; the headers it includes before
+// its region keep the build's own target.
 //
-// A and C share one register ([A left, A right, C left, C right]), B and D
-// another. A, B and C read frame n at step n; D reads what C produced one
-// step earlier, so in the B|D register the D half runs SL frames behind.
+// Chains are skewed as the plain path's (Plain.cpp). A and C share one
+// register ([A left, A right, C left, C right]), B and D another. A, B and
+// C read frame n at step n; D reads what C produced one step earlier, so in
+// the B|D register the D half runs SL frames behind.
 
 #include <immintrin.h>
 #include <utility>
