@@ -11,28 +11,60 @@
 
 namespace Dsp {
 
-bool SplitSimdSupported(SplitSimd simd) {
-  switch (simd) {
-    case SplitSimd::kAuto: return true;
+namespace {
+
 #if TV_DSP_SSE2
-    case SplitSimd::kSse2: return true;
-#endif
+bool Always() { return true; }
 #if TV_DSP_AVX
-    case SplitSimd::kAvx: return GetVectorUnits().avx;
+bool HasAvx() { return GetVectorUnits().avx; }
 #endif
 #if TV_DSP_AVX512
-    case SplitSimd::kAvx512: return GetVectorUnits().avx512vl;
+bool HasAvx512() { return GetVectorUnits().avx512vl; }
 #endif
-    default: return false;
-  }
+
+// The forms this build has, widest first: one row each.
+struct Form {
+  SplitSimd simd;
+  detail::FusedForm const* kernels;
+  bool (*supported)();  // by this processor and system
+};
+const Form kForms[] = {
+#if TV_DSP_AVX512
+    {SplitSimd::kAvx512, &detail::kFusedAvx512, HasAvx512},
+#endif
+#if TV_DSP_AVX
+    {SplitSimd::kAvx, &detail::kFusedAvx, HasAvx},
+#endif
+    {SplitSimd::kSse2, &detail::kFusedSse2, Always},
+};
+
+Form const* FormOf(SplitSimd simd) {
+  for (Form const& form : kForms)
+    if (form.simd == simd) return &form;
+  return nullptr;
+}
+#endif
+
+}  // namespace
+
+bool SplitSimdSupported(SplitSimd simd) {
+  if (simd == SplitSimd::kAuto) return true;
+#if TV_DSP_SSE2
+  Form const* form = FormOf(simd);
+  return form && form->supported();
+#else
+  return false;
+#endif
 }
 
 namespace {
 
 // What kAuto runs when no test or benchmark has chosen: the widest form.
 SplitSimd WidestSplitSimd() {
-  for (SplitSimd simd : {SplitSimd::kAvx512, SplitSimd::kAvx, SplitSimd::kSse2})
-    if (SplitSimdSupported(simd)) return simd;
+#if TV_DSP_SSE2
+  for (Form const& form : kForms)
+    if (form.supported()) return form.simd;
+#endif
   return SplitSimd::kAuto;
 }
 
@@ -48,14 +80,8 @@ SplitSimd Resolve(SplitSimd simd) {
 // the split does not fuse them.
 detail::FusedKernel FusedKernelFor(SplitSimd simd, int sl, int sh) {
   if ((sl != 2 && sl != 4) || (sh != 2 && sh != 4)) return nullptr;
-  detail::FusedForm const* form = &detail::kFusedSse2;
-#if TV_DSP_AVX
-  if (simd == SplitSimd::kAvx) form = &detail::kFusedAvx;
-#endif
-#if TV_DSP_AVX512
-  if (simd == SplitSimd::kAvx512) form = &detail::kFusedAvx512;
-#endif
-  return form->shape[sl == 4][sh == 4];
+  Form const* form = FormOf(simd);
+  return form ? form->kernels->shape[sl == 4][sh == 4] : nullptr;
 }
 #endif
 

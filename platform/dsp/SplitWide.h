@@ -12,12 +12,13 @@
 // C read frame n at step n; D reads what C produced one step earlier, so in
 // the B|D register the D half runs SL frames behind.
 
-#include <immintrin.h>
 #include <utility>
 
 #include "dsp/Forms.h"
 
 #if TV_DSP_AVX
+#include <immintrin.h>
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
 #else
