@@ -39,13 +39,26 @@ struct DelayPair {
 };
 
 class CascadeFilter;
-enum class SplitSimd;  // Split.h
 
 namespace detail {
-// Double-precision stereo kernels (Plain.cpp, Ramped.cpp).
-void ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip);
+// Double-precision stereo kernels (Plain.cpp, Ramped.cpp). The plain one
+// returns false where it has no form (the scalar loop then runs).
+bool ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip);
 void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
                          bool firstPart);
+
+// What the plain path's kernels and the fused split work on: a filter's
+// sections and its delay state in the plain path's arrangement.
+struct PlainView {
+  Section const* sections;
+  double* state;
+  int maxSections;
+
+  double* At(int channel, int section) const {
+    return state + (channel * maxSections + section) * 4;
+  }
+};
+PlainView PlainViewOf(CascadeFilter& filter);
 }  // namespace detail
 
 // Tests and benchmarks: every two-channel filter takes the ramped path (true)
@@ -137,10 +150,8 @@ class CascadeFilter : public Cascade {
   ~CascadeFilter() = default;
 
  private:
-  friend void detail::ProcessPlainStereo(CascadeFilter&, size_t, double*, int);
+  friend detail::PlainView detail::PlainViewOf(CascadeFilter&);
   friend void detail::ProcessRampedStereo(CascadeFilter&, size_t, double*, size_t, bool);
-  friend void SplitProcessII(size_t, double const*, CascadeFilter&, double*, CascadeFilter&,
-                             double*, CascadeFilter&, CascadeFilter&, double*, SplitSimd);
 
   double* PlainState(int channel, int section) {
     return mState + (channel * GetMaxSections() + section) * 4;
@@ -159,6 +170,10 @@ class CascadeFilter : public Cascade {
 
 // --------------------------------------------------------------------------
 
+inline detail::PlainView detail::PlainViewOf(CascadeFilter& filter) {
+  return {filter.MutableSections(), filter.mState, filter.GetMaxSections()};
+}
+
 template <class Sample>
 void CascadeFilter::ProcessII(size_t frames, Sample* dest, int skip) {
   if (UsesRampedPath())
@@ -170,10 +185,7 @@ void CascadeFilter::ProcessII(size_t frames, Sample* dest, int skip) {
 template <class Sample>
 void CascadeFilter::ProcessPlain(size_t frames, Sample* dest, int skip) {
   if constexpr (std::is_same<Sample, double>::value) {
-    if (mNumChannels == 2) {
-      detail::ProcessPlainStereo(*this, frames, dest, skip);
-      return;
-    }
+    if (mNumChannels == 2 && detail::ProcessPlainStereo(*this, frames, dest, skip)) return;
   }
   PlainScalar(frames, dest, skip);
 }

@@ -10,6 +10,57 @@
 
 namespace Dsp {
 
+namespace {
+
+// What both records are decoded from; all zero where nothing can be asked.
+struct Registers {
+  unsigned maxLeaf = 0;  // EAX of leaf 0
+  unsigned ecx1 = 0, edx1 = 0;
+  unsigned ebx7 = 0;  // leaf 7, subleaf 0
+  unsigned long long xcr0 = 0;
+};
+
+// The one place that asks the processor and the system.
+Registers AskProcessor() {
+  Registers r;
+#if defined(TV_DSP_CPUID_MSVC)
+  int regs[4];
+  __cpuid(regs, 0);
+  r.maxLeaf = static_cast<unsigned>(regs[0]);
+  if (r.maxLeaf >= 1) {
+    __cpuid(regs, 1);
+    r.ecx1 = static_cast<unsigned>(regs[2]);
+    r.edx1 = static_cast<unsigned>(regs[3]);
+  }
+  if (r.maxLeaf >= 7) {
+    __cpuidex(regs, 7, 0);
+    r.ebx7 = static_cast<unsigned>(regs[1]);
+  }
+  if ((r.ecx1 >> 27) & 1u) r.xcr0 = _xgetbv(0);
+#elif defined(TV_DSP_CPUID_GNU)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  r.maxLeaf = __get_cpuid_max(0, nullptr);
+  if (r.maxLeaf >= 1) {
+    __cpuid(1, eax, ebx, ecx, edx);
+    r.ecx1 = ecx;
+    r.edx1 = edx;
+  }
+  if (r.maxLeaf >= 7) {
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    r.ebx7 = ebx;
+  }
+  if ((r.ecx1 >> 27) & 1u) {
+    // Inline: the intrinsic would need this file built for XSAVE.
+    unsigned lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    r.xcr0 = (static_cast<unsigned long long>(hi) << 32) | lo;
+  }
+#endif
+  return r;
+}
+
+}  // namespace
+
 Cpu Cpu::FromCpuid(unsigned maxLeaf, unsigned ecx, unsigned edx) {
   Cpu cpu;
   if (maxLeaf < 1) return cpu;
@@ -24,25 +75,6 @@ Cpu Cpu::FromCpuid(unsigned maxLeaf, unsigned ecx, unsigned edx) {
   return cpu;
 }
 
-Cpu Cpu::Detect() {
-#if defined(TV_DSP_CPUID_MSVC)
-  int regs[4];
-  __cpuid(regs, 0);
-  const unsigned maxLeaf = static_cast<unsigned>(regs[0]);
-  if (maxLeaf < 1) return Cpu();
-  __cpuid(regs, 1);
-  return FromCpuid(maxLeaf, static_cast<unsigned>(regs[2]), static_cast<unsigned>(regs[3]));
-#elif defined(TV_DSP_CPUID_GNU)
-  const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
-  if (maxLeaf < 1) return Cpu();
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  __cpuid(1, eax, ebx, ecx, edx);
-  return FromCpuid(maxLeaf, ecx, edx);
-#else
-  return Cpu();
-#endif
-}
-
 VectorUnits VectorUnits::FromRegisters(unsigned maxLeaf, unsigned leaf1Ecx, unsigned leaf7Ebx,
                                        unsigned long long xcr0) {
   VectorUnits units;
@@ -55,45 +87,14 @@ VectorUnits VectorUnits::FromRegisters(unsigned maxLeaf, unsigned leaf1Ecx, unsi
   return units;
 }
 
+Cpu Cpu::Detect() {
+  const Registers r = AskProcessor();
+  return FromCpuid(r.maxLeaf, r.ecx1, r.edx1);
+}
+
 VectorUnits VectorUnits::Detect() {
-#if defined(TV_DSP_CPUID_MSVC) || defined(TV_DSP_CPUID_GNU)
-  unsigned maxLeaf = 0, ecx1 = 0, ebx7 = 0;
-  unsigned long long xcr0 = 0;
-#if defined(TV_DSP_CPUID_MSVC)
-  int regs[4];
-  __cpuid(regs, 0);
-  maxLeaf = static_cast<unsigned>(regs[0]);
-  if (maxLeaf >= 1) {
-    __cpuid(regs, 1);
-    ecx1 = static_cast<unsigned>(regs[2]);
-  }
-  if (maxLeaf >= 7) {
-    __cpuidex(regs, 7, 0);
-    ebx7 = static_cast<unsigned>(regs[1]);
-  }
-  if ((ecx1 >> 27) & 1u) xcr0 = _xgetbv(0);
-#else
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  maxLeaf = __get_cpuid_max(0, nullptr);
-  if (maxLeaf >= 1) {
-    __cpuid(1, eax, ebx, ecx, edx);
-    ecx1 = ecx;
-  }
-  if (maxLeaf >= 7) {
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    ebx7 = ebx;
-  }
-  if ((ecx1 >> 27) & 1u) {
-    // Inline: the intrinsic would need this file built for XSAVE.
-    unsigned lo = 0, hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    xcr0 = (static_cast<unsigned long long>(hi) << 32) | lo;
-  }
-#endif
-  return FromRegisters(maxLeaf, ecx1, ebx7, xcr0);
-#else
-  return VectorUnits();
-#endif
+  const Registers r = AskProcessor();
+  return FromRegisters(r.maxLeaf, r.ecx1, r.ebx7, r.xcr0);
 }
 
 VectorUnits const& GetVectorUnits() {

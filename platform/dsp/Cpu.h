@@ -3,6 +3,8 @@
 
 namespace Dsp {
 
+// The library reads hasSSE3 alone (it picks the ramped path on Windows); the
+// other six belong to the record as the library publishes it, decoded alike.
 struct Cpu {
   bool hasMMX = false;    // EDX bit 23
   bool hasFXSR = false;   // EDX bit 24
