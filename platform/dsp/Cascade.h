@@ -41,24 +41,28 @@ struct DelayPair {
 class CascadeFilter;
 
 namespace detail {
-// Double-precision stereo kernels (Plain.cpp, Ramped.cpp). The plain one
-// returns false where it has no form (the scalar loop then runs).
+// Double-precision stereo kernels (Plain.cpp, Ramped.cpp). Each returns
+// false where the build has no form for it, and the scalar loop then runs.
 bool ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip);
-void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
+bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
                          bool firstPart);
 
-// What the plain path's kernels and the fused split work on: a filter's
-// sections and its delay state in the plain path's arrangement.
-struct PlainView {
-  Section const* sections;
+// What every kernel works on: a filter's sections and its delay state, in
+// the arrangement of the path that kernel computes.
+struct KernelView {
+  Section* sections;
   double* state;
   int maxSections;
 
+  // Plain path: by channel, then section.
   double* At(int channel, int section) const {
     return state + (channel * maxSections + section) * 4;
   }
+  // Ramped path: by section, both channels together, channel 1 first.
+  double* Ramped(int section) const { return state + section * 4; }
+  static int RampedSlot(int channel) { return channel == 1 ? 0 : 2; }
 };
-PlainView PlainViewOf(CascadeFilter& filter);
+KernelView KernelViewOf(CascadeFilter& filter);
 }  // namespace detail
 
 // Tests and benchmarks: every two-channel filter takes the ramped path (true)
@@ -150,14 +154,13 @@ class CascadeFilter : public Cascade {
   ~CascadeFilter() = default;
 
  private:
-  friend detail::PlainView detail::PlainViewOf(CascadeFilter&);
-  friend void detail::ProcessRampedStereo(CascadeFilter&, size_t, double*, size_t, bool);
+  friend detail::KernelView detail::KernelViewOf(CascadeFilter&);
 
   double* PlainState(int channel, int section) {
     return mState + (channel * GetMaxSections() + section) * 4;
   }
   double* RampedState(int section) { return mState + section * 4; }
-  static int RampedSlot(int channel) { return channel == 1 ? 0 : 2; }
+  static int RampedSlot(int channel) { return detail::KernelView::RampedSlot(channel); }
 
   template <class Sample>
   void PlainScalar(size_t frames, Sample* dest, int skip);
@@ -170,7 +173,7 @@ class CascadeFilter : public Cascade {
 
 // --------------------------------------------------------------------------
 
-inline detail::PlainView detail::PlainViewOf(CascadeFilter& filter) {
+inline detail::KernelView detail::KernelViewOf(CascadeFilter& filter) {
   return {filter.MutableSections(), filter.mState, filter.GetMaxSections()};
 }
 
@@ -201,10 +204,10 @@ void CascadeFilter::ProcessRampedPart(size_t frames, Sample* dest, size_t blockF
     ProcessPlain(frames, dest, 0);
     return;
   }
-  if constexpr (std::is_same<Sample, double>::value)
-    detail::ProcessRampedStereo(*this, frames, dest, blockFrames, firstPart);
-  else
-    RampedScalar(frames, dest, blockFrames, firstPart);
+  if constexpr (std::is_same<Sample, double>::value) {
+    if (detail::ProcessRampedStereo(*this, frames, dest, blockFrames, firstPart)) return;
+  }
+  RampedScalar(frames, dest, blockFrames, firstPart);
 }
 
 template <class Sample>

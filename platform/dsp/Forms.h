@@ -30,9 +30,9 @@ namespace detail {
 
 // One form of the fused split for one pair of section counts: a and c have
 // the first count, b and d the second.
-using FusedKernel = void (*)(ptrdiff_t frames, double const* in, PlainView const& a, double* outA,
-                             PlainView const& b, double* outB, PlainView const& c,
-                             PlainView const& d, double* outCD);
+using FusedKernel = void (*)(ptrdiff_t frames, double const* in, KernelView const& a, double* outA,
+                             KernelView const& b, double* outB, KernelView const& c,
+                             KernelView const& d, double* outCD);
 
 // One form for every pair of section counts it fuses, 2 or 4 each. (No
 // member functions: a copy of one built for a wider set could be linked in

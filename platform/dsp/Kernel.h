@@ -82,14 +82,14 @@ TV_DSP_INLINE Coef2 Coef2Of(Coefficients const& d) {
 }
 
 // A section's delay values of both channels, left in the low lane.
-TV_DSP_INLINE void LoadStereo(detail::PlainView const& v, int section, __m128d& w1, __m128d& w2) {
+TV_DSP_INLINE void LoadStereo(detail::KernelView const& v, int section, __m128d& w1, __m128d& w2) {
   double const* left = v.At(0, section);
   double const* right = v.At(1, section);
   w1 = _mm_set_pd(right[0], left[0]);
   w2 = _mm_set_pd(right[1], left[1]);
 }
 
-TV_DSP_INLINE void StoreStereo(detail::PlainView const& v, int section, __m128d w1, __m128d w2) {
+TV_DSP_INLINE void StoreStereo(detail::KernelView const& v, int section, __m128d w1, __m128d w2) {
   double* left = v.At(0, section);
   double* right = v.At(1, section);
   _mm_storel_pd(left + 0, w1);

@@ -25,7 +25,7 @@ struct Chain {
   __m128d w2[S];
   __m128d pipe[S];  // pipe[s], s >= 1: the value waiting for section s
 
-  TV_DSP_INLINE void Load(detail::PlainView const& src) {
+  TV_DSP_INLINE void Load(detail::KernelView const& src) {
     Unroll<S>([&](auto i) {
       constexpr int s = decltype(i)::value;
       k[s] = Coef2Of(src.sections[s].design);
@@ -34,7 +34,7 @@ struct Chain {
     });
   }
 
-  TV_DSP_INLINE void Store(detail::PlainView const& src) const {
+  TV_DSP_INLINE void Store(detail::KernelView const& src) const {
     Unroll<S>([&](auto i) {
       constexpr int s = decltype(i)::value;
       StoreStereo(src, s, w1[s], w2[s]);
@@ -96,7 +96,7 @@ struct Chain {
 };
 
 template <int S>
-void PlainChain(detail::PlainView const& src, ptrdiff_t frames, double* dest, ptrdiff_t stride) {
+void PlainChain(detail::KernelView const& src, ptrdiff_t frames, double* dest, ptrdiff_t stride) {
   Chain<S> chain;
   chain.Load(src);
   const __m128d tiny = _mm_set1_pd(CascadeFilter::kAntiDenormal);
@@ -126,7 +126,7 @@ namespace detail {
 
 bool ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip) {
 #if TV_DSP_SSE2
-  const PlainView src = PlainViewOf(filter);
+  const KernelView src = KernelViewOf(filter);
   const ptrdiff_t n = static_cast<ptrdiff_t>(frames);
   const ptrdiff_t stride = 2 + skip;
   switch (filter.GetNumSections()) {

@@ -47,14 +47,15 @@ namespace Dsp {
 namespace detail {
 
 #if TV_DSP_RAMPED_SSE2
-void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
+bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
                          bool firstPart) {
-  if (frames == 0) return;
+  if (frames == 0) return true;
+  const KernelView view = KernelViewOf(filter);
   const __m128d inputOffset = _mm_set1_pd(CascadeFilter::kRampedInputOffset);
   const __m128d tiny = _mm_set1_pd(CascadeFilter::kAntiDenormal);
   // The block's frame count converted as an unsigned number.
   const __m128d r = _mm_div_pd(_mm_set1_pd(1.0), _mm_set1_pd(static_cast<double>(blockFrames)));
-  Section* sections = filter.MutableSections();
+  Section* sections = view.sections;
   for (int s = 0; s < filter.GetNumSections(); ++s) {
     Coefficients& run = sections[s].running;
     Coefficients const& des = sections[s].design;
@@ -73,8 +74,8 @@ void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, siz
                   db1 = _mm_set1_pd(step.b1), db2 = _mm_set1_pd(step.b2);
 
     // Lane 0 is channel 0; the state keeps channel 1 first.
-    double* st = filter.RampedState(s);
-    const int l = CascadeFilter::RampedSlot(0), rr = CascadeFilter::RampedSlot(1);
+    double* st = view.Ramped(s);
+    const int l = KernelView::RampedSlot(0), rr = KernelView::RampedSlot(1);
     __m128d w1 = _mm_set_pd(st[rr], st[l]);
     __m128d w2 = _mm_set_pd(st[rr + 1], st[l + 1]);
 
@@ -101,12 +102,10 @@ void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, siz
     _mm_storel_pd(st + l + 1, w2);
     _mm_storeh_pd(st + rr + 1, w2);
   }
+  return true;
 }
 #else
-void ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
-                         bool firstPart) {
-  filter.RampedScalar(frames, dest, blockFrames, firstPart);
-}
+bool ProcessRampedStereo(CascadeFilter&, size_t, double*, size_t, bool) { return false; }
 #endif
 
 }  // namespace detail

@@ -103,8 +103,8 @@ void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* o
   const int sh = b.GetNumSections();
   if (plainStereo && c.GetNumSections() == sl && d.GetNumSections() == sh) {
     if (detail::FusedKernel run = FusedKernelFor(Resolve(simd), sl, sh)) {
-      run(static_cast<ptrdiff_t>(frames), in, detail::PlainViewOf(a), outA, detail::PlainViewOf(b),
-          outB, detail::PlainViewOf(c), detail::PlainViewOf(d), outCD);
+      run(static_cast<ptrdiff_t>(frames), in, detail::KernelViewOf(a), outA, detail::KernelViewOf(b),
+          outB, detail::KernelViewOf(c), detail::KernelViewOf(d), outCD);
       return;
     }
   }

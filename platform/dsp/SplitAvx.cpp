@@ -9,9 +9,9 @@ namespace {
 
 template <int SL, int SH>
 __attribute__((target("avx"))) void FusedSplitAvx(
-    ptrdiff_t frames, double const* in, detail::PlainView const& a, double* outA,
-    detail::PlainView const& b, double* outB, detail::PlainView const& c,
-    detail::PlainView const& d, double* outCD) {
+    ptrdiff_t frames, double const* in, detail::KernelView const& a, double* outA,
+    detail::KernelView const& b, double* outB, detail::KernelView const& c,
+    detail::KernelView const& d, double* outCD) {
   FusedSplitWide<SL, SH>(frames, in, a, outA, b, outB, c, d, outCD);
 }
 

@@ -11,9 +11,9 @@ namespace {
 // after GetVectorUnits() said yes.
 template <int SL, int SH>
 __attribute__((target("avx512f,avx512vl"))) void FusedSplitAvx512(
-    ptrdiff_t frames, double const* in, detail::PlainView const& a, double* outA,
-    detail::PlainView const& b, double* outB, detail::PlainView const& c,
-    detail::PlainView const& d, double* outCD) {
+    ptrdiff_t frames, double const* in, detail::KernelView const& a, double* outA,
+    detail::KernelView const& b, double* outB, detail::KernelView const& c,
+    detail::KernelView const& d, double* outCD) {
   FusedSplitWide<SL, SH>(frames, in, a, outA, b, outB, c, d, outCD);
 }
 

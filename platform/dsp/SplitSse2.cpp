@@ -23,7 +23,7 @@ struct Lanes {
 };
 
 template <int NS>
-void LoadLanes(Lanes<NS>& lanes, int first, detail::PlainView const& src, int count) {
+void LoadLanes(Lanes<NS>& lanes, int first, detail::KernelView const& src, int count) {
   for (int s = 0; s < count; ++s) {
     lanes.k[first + s] = Coef2Of(src.sections[s].design);
     LoadStereo(src, s, lanes.w[0][first + s], lanes.w[1][first + s]);
@@ -33,7 +33,7 @@ void LoadLanes(Lanes<NS>& lanes, int first, detail::PlainView const& src, int co
 
 // `cur` is the slot that holds w1 after the last step.
 template <int NS>
-void StoreLanes(Lanes<NS> const& lanes, int cur, int first, detail::PlainView const& src,
+void StoreLanes(Lanes<NS> const& lanes, int cur, int first, detail::KernelView const& src,
                 int count) {
   for (int s = 0; s < count; ++s)
     StoreStereo(src, s, lanes.w[cur][first + s], lanes.w[cur ^ 1][first + s]);
@@ -117,9 +117,9 @@ __attribute__((noinline)) void FusedLoop(Lanes<2 * (SL + SH)>* lanes, ptrdiff_t 
 }
 
 template <int SL, int SH>
-void FusedSplit(ptrdiff_t frames, double const* in, detail::PlainView const& a, double* outA,
-                detail::PlainView const& b, double* outB, detail::PlainView const& c,
-                detail::PlainView const& d, double* outCD) {
+void FusedSplit(ptrdiff_t frames, double const* in, detail::KernelView const& a, double* outA,
+                detail::KernelView const& b, double* outB, detail::KernelView const& c,
+                detail::KernelView const& d, double* outCD) {
   alignas(16) Lanes<2 * (SL + SH)> lanes;
   LoadLanes(lanes, 0, a, SL);
   LoadLanes(lanes, SL, b, SH);

@@ -59,8 +59,8 @@ struct Delay4 {
   __m256d w2[S];
   __m256d pipe[S];  // pipe[s], s >= 1: the value waiting for section s
 
-  TV_DSP_INLINE void Load(Chain4<S>& chain, detail::PlainView const& lo,
-                          detail::PlainView const& hi) {
+  TV_DSP_INLINE void Load(Chain4<S>& chain, detail::KernelView const& lo,
+                          detail::KernelView const& hi) {
     chain.tiny = _mm256_set1_pd(CascadeFilter::kAntiDenormal);
     Unroll<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = decltype(i)::value;
@@ -76,7 +76,7 @@ struct Delay4 {
     });
   }
 
-  TV_DSP_INLINE void Store(detail::PlainView const& lo, detail::PlainView const& hi) const {
+  TV_DSP_INLINE void Store(detail::KernelView const& lo, detail::KernelView const& hi) const {
     Unroll<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = decltype(i)::value;
       double *ll = lo.At(0, s), *lr = lo.At(1, s), *hl = hi.At(0, s), *hr = hi.At(1, s);
@@ -140,9 +140,9 @@ struct Delay4 {
 
 // a and c have SL sections, b and d SH; c feeds d.
 template <int SL, int SH>
-TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, detail::PlainView const& a,
-                                  double* outA, detail::PlainView const& b, double* outB,
-                                  detail::PlainView const& c, detail::PlainView const& d,
+TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, detail::KernelView const& a,
+                                  double* outA, detail::KernelView const& b, double* outB,
+                                  detail::KernelView const& c, detail::KernelView const& d,
                                   double* outCD) {
   Chain4<SL> kac;  // A low, C high
   Chain4<SH> kbd;  // B low, D high
