@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "tests/crossover/Probe.h"
 #include "tests/host/HostModule.h"
-#include "tests/host/HostObjects.h"
+#include "tests/common/HostObjects.h"
 
 #include <cstdio>
 #include <cstdlib>

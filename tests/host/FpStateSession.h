@@ -9,7 +9,7 @@
 // gives under the default, and every call must hand the host's
 // state back untouched. x86 only: elsewhere there is no such state to set.
 
-#include "HostObjects.h"
+#include "../common/HostObjects.h"
 
 #include <gtest/gtest.h>
 
