@@ -1,6 +1,7 @@
 // The fused audio routine against its step-by-step description, bit for bit,
 // through a history of parameter changes, glides and block sizes.
 
+#include "../common/Signals.h"
 #include "Harness.h"
 #include "ReferenceRoutine.h"
 
@@ -8,10 +9,7 @@
 
 #include <cstring>
 
-namespace
-{
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
-}  // namespace
+using tvtest::SameBits;
 
 TEST(AudioBitExact, FusedRoutineMatchesTheStepByStepRoutine)
 {

@@ -5,6 +5,7 @@
 #include "HostModule.h"
 #include "../common/HostObjects.h"
 #include "../common/ProcessBlock.h"
+#include "../common/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,7 @@ struct Instance
 template <class Sample>
 void FillNoise(Instance::Block<Sample>& block, unsigned seed)
 {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  for (auto& ch : block.in)
-    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
+  tvtest::Noise<> noise(seed, 0.5);
+  for (auto& ch : block.in) noise.Fill(ch);
 }
 }  // namespace host
