@@ -115,10 +115,10 @@ SpeakerArrangement ArrangementFor(int nChannels)
   {
     case 1: return SpeakerArr::kMono;
     case 2: return SpeakerArr::kStereo;
-    case 3: return 0x103;
-    case 4: return 0xF00000;
-    case 5: return 0x37;
-    case 6: return 0x3F;
+    case 3: return SpeakerArr::k30Music;
+    case 4: return SpeakerArr::kAmbi1stOrderACN;
+    case 5: return SpeakerArr::k50;
+    case 6: return SpeakerArr::k51;
     default: return SpeakerArr::kEmpty;
   }
 }
