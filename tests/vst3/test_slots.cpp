@@ -30,7 +30,9 @@ T zero()
   return T();
 }
 
-// Each recorder method notes its own name.
+// Each recorder method notes its own name. These are not the shared host fakes
+// of tests/common: a slot number must reach exactly one method, so every
+// method of an interface is here, each telling only that it was called.
 #define REC(R, name, params)                                                                                 \
   R PLUGIN_API name params override                                                                          \
   {                                                                                                          \
