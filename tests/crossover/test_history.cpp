@@ -4,6 +4,7 @@
 // after a glide, routing, mix, bypass, host bypass, empty, single-frame, odd
 // and over-long blocks, a new set-up, both sample sizes, three rates.
 
+#include "../common/ProcessBlock.h"
 #include "../common/Signals.h"
 #include "ReferenceRoutine.h"
 
@@ -139,30 +140,9 @@ struct Driven
   void Process(int frames, Sample** in, Sample** out)
   {
     AudioBusBuffers inBus{}, outBus[4]{};
-    inBus.numChannels = 2;
-    Bind(inBus, in);
-    for (int b = 0; b < 4; ++b)
-    {
-      outBus[b].numChannels = 2;
-      Bind(outBus[b], out + 2 * b);
-    }
     ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = sizeof(Sample) == 8 ? kSample64 : kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 4;
-    data.inputs = &inBus;
-    data.outputs = outBus;
+    host::WireProcessData(data, inBus, outBus, in, out, frames, 4);
     ASSERT_EQ(plug->process(data), kResultOk);
-  }
-  template <class Sample>
-  static void Bind(AudioBusBuffers& bus, Sample** channels)
-  {
-    if constexpr (sizeof(Sample) == 8)
-      bus.channelBuffers64 = channels;
-    else
-      bus.channelBuffers32 = channels;
   }
 
   std::unique_ptr<TalvorVeskar> plug = std::make_unique<TalvorVeskar>(IPlugInstanceInfo());
