@@ -30,13 +30,20 @@ Real HighPassMagnitude(int order, Real fc, Real w)
   return 1 / std::sqrt(1 + std::pow(ratio, 2 * order));
 }
 
-// The prototype's pole k (0 <= k < order) mapped into the z plane.
+// The angle of the analog prototype's pole k (0 <= k < order) on the unit circle.
+template <class Real>
+Real PrototypeAngle(int order, int k)
+{
+  return Pi<Real> / 2 + (2 * k + 1) * Pi<Real> / (2 * order);
+}
+
+// The prototype's pole k mapped into the z plane.
 // Low-pass: s -> (1 + t s) / (1 - t s), zeros at -1. High-pass: s -> -(1 + s/t) / (1 - s/t), zeros at +1.
 template <class Real>
 std::complex<Real> Pole(int order, Real fc, int k, bool highPass)
 {
   const Real t = std::tan(Pi<Real> * fc);
-  const std::complex<Real> s = std::polar(Real(1), Pi<Real> / 2 + (2 * k + 1) * Pi<Real> / (2 * order));
+  const std::complex<Real> s = std::polar(Real(1), PrototypeAngle<Real>(order, k));
   const Real one = 1;
   return highPass ? -(one + s / t) / (one - s / t) : (one + t * s) / (one - t * s);
 }

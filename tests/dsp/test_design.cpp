@@ -146,7 +146,7 @@ TEST(ButterworthDesign, SectionsHoldThePolePairsInOrder) {
         EXPECT_NEAR(std::atan2(im, re), std::arg(expected), 1e-8L);
 
         // Q of the analog pole: 1 / (2 cos(angle from the negative real axis)).
-        const real theta = kPi / 2 + (2 * k + 1) * kPi / (2 * type.order);
+        const real theta = butterworth::PrototypeAngle<real>(type.order, k);
         const real q = 1 / (-2 * std::cos(theta));
         if (type.kind == Kind::kLowPass)
           EXPECT_GT(q, previousQ) << "low-pass Q rises with the section";
@@ -197,7 +197,7 @@ TEST(ButterworthDesign, PrototypeAndDigitalLayouts) {
     // back through cos, sin and abs costs another ulp or two).
     EXPECT_NEAR(std::abs(static_cast<cplx>(proto.Pole(k))), std::nextafter(1.0L, 0.0L), 3e-16L);
     EXPECT_NEAR(std::arg(proto.Pole(k)),
-                std::remainder(static_cast<double>(kPi / 2 + (2 * k + 1) * kPi / 16), 2 * static_cast<double>(kPi)),
+                std::remainder(static_cast<double>(butterworth::PrototypeAngle<real>(8, k)), 2 * static_cast<double>(kPi)),
                 1e-15);
     EXPECT_TRUE(std::isinf(proto.Zero(k).real()));
     EXPECT_EQ(proto.Zero(k).imag(), 0.0);
