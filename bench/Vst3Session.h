@@ -7,7 +7,8 @@
 #include "BenchSupport.h"
 #include "tests/crossover/Probe.h"
 #include "tests/host/HostModule.h"
-#include "tests/host/HostObjects.h"
+#include "tests/common/HostObjects.h"
+#include "tests/common/ProcessBlock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -137,20 +138,8 @@ class Session {
   // 64-bit buffers of `frames`, for checks: in and out are 2 and 8 channels.
   void Process64(int frames, double* const* in, double* const* out) {
     Vst::AudioBusBuffers inBus{}, outBus[4]{};
-    inBus.numChannels = 2;
-    inBus.channelBuffers64 = const_cast<double**>(in);
-    for (int b = 0; b < 4; ++b) {
-      outBus[b].numChannels = 2;
-      outBus[b].channelBuffers64 = const_cast<double**>(out) + 2 * b;
-    }
     Vst::ProcessData data{};
-    data.processMode = Vst::kRealtime;
-    data.symbolicSampleSize = Vst::kSample64;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 4;
-    data.inputs = &inBus;
-    data.outputs = outBus;
+    host::WireProcessData(data, inBus, outBus, const_cast<double**>(in), const_cast<double**>(out), frames, 4);
     mProcessor->process(data);
   }
 
@@ -168,21 +157,10 @@ class Session {
     for (int c = 0; c < 2; ++c) mInPtr[c] = mIn32[c].data();
     for (int c = 0; c < 8; ++c) mOutPtr[c] = mOut32[c].data();
     mInBus = {};
-    mInBus.numChannels = 2;
-    mInBus.channelBuffers32 = mInPtr;
-    for (int b = 0; b < 4; ++b) {
-      mOutBus[b] = {};
-      mOutBus[b].numChannels = 2;
-      mOutBus[b].channelBuffers32 = mOutPtr + 2 * b;
-    }
+    for (auto& bus : mOutBus) bus = {};
     mData = {};
-    mData.processMode = Vst::kRealtime;
+    host::WireProcessData(mData, mInBus, mOutBus, mInPtr, mOutPtr, frames, 4);
     mData.symbolicSampleSize = mSampleSize;
-    mData.numSamples = frames;
-    mData.numInputs = 1;
-    mData.numOutputs = 4;
-    mData.inputs = &mInBus;
-    mData.outputs = mOutBus;
     Fill();
   }
   void Fill() {

@@ -87,7 +87,10 @@ LICE_pixel ToPixel(const IColor& c)
 LICE_Rect ToLiceRect(const IRECT& r) { return LICE_Rect{r.L, r.T, r.R, r.B}; }
 
 // The number at the start of txt: [+-]digits[.digits], read the same in every
-// locale. No digits reads as 0.
+// locale. No digits reads as 0. A rule of its own, not the VST 3 adapter's
+// FirstNumber: the entry lets only TextEntryCharacters through, so there is no
+// unit or comma to skip, and an empty or bare-sign entry means 0. The fraction
+// is divided once, so a short entry reads as the nearest double.
 double ParseLeadingNumber(const char* txt)
 {
   const char* p = txt ? txt : "";
@@ -569,7 +572,7 @@ void IGraphics::CreateTextEntry(IControl* control, IText* text, IRECT* rect, con
   entry->mCaret = entry->mText.size();
   entry->mAllSelected = true;
   entry->mDirty = true;
-  entry->mAccepted = param && param->Type() == IParam::kTypeDouble ? "0123456789.-+" : "0123456789-+";
+  entry->mAccepted = TextEntryCharacters(param);
   entry->mMaxLen = static_cast<size_t>(control->GetTextEntryLength() > 0 ? control->GetTextEntryLength() : 0);
   entry->mFontValid = entry->mFont.Create(entry->mStyle.mFont, entry->mStyle.mSize, entry->mStyle.mStyle);
   mTextEntry = entry;
@@ -650,6 +653,11 @@ void IGraphics::CloseTextEntry(bool apply)
   SetAreaDirty(entry->mRECT);
   if (apply) SetFromStringAfterPrompt(entry->mControl, entry->mParam, entry->mText.c_str());
   delete entry;
+}
+
+const char* IGraphics::TextEntryCharacters(const IParam* param)
+{
+  return param && param->Type() == IParam::kTypeDouble ? "0123456789.-+" : "0123456789-+";
 }
 
 void IGraphics::SetFromStringAfterPrompt(IControl* control, IParam* param, const char* txt)

@@ -149,6 +149,9 @@ public:
   // Applies an entered text: the number at its start (0 without one), clamped
   // and normalised; sent as an edit of its own when it differs from the control's value.
   void SetFromStringAfterPrompt(IControl* control, IParam* param, const char* txt);
+  // The characters a text entry lets through for param: the number SetFromStringAfterPrompt
+  // reads, with a point only where the parameter has fractions. Every entry, drawn or native.
+  static const char* TextEntryCharacters(const IParam* param);
 
   enum ETextEntryKey
   {

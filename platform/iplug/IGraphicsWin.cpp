@@ -268,7 +268,7 @@ void IGraphicsWin::CreateTextEntry(IControl* control, IText* text, IRECT* rect, 
   w->mEdit = edit;
   w->mEditControl = control;
   w->mEditParam = param;
-  w->mEditAccepted = param && param->Type() == IParam::kTypeDouble ? "0123456789.-+" : "0123456789-+";
+  w->mEditAccepted = TextEntryCharacters(param);
   ++w->mEditSerial;
   const int limit = control->GetTextEntryLength();
   SendMessageW(edit, EM_LIMITTEXT, static_cast<WPARAM>(limit > 0 ? limit : 0), 0);

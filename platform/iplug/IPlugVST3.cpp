@@ -25,6 +25,15 @@ int ToggleIndex(double normalized)
   return idx < 0 ? 0 : (idx > 1 ? 1 : idx);
 }
 
+// Two rules read numbers from a host's text, and the editor's entry has a third
+// (ParseLeadingNumber in IGraphics.cpp), because the texts differ:
+//  - FirstNumber, for a range parameter's (or the preset's) text: hosts hand back
+//    what they showed, with units and in their own locale ("Gain: -12,5 dB"), so
+//    what comes before the number is skipped and a comma is a decimal point. Its
+//    fraction adds digit by digit; NormalizedShowing compares such readings of
+//    both the wanted and the shown text, so the bits it gives are kept as they are.
+//  - WholeNumber, for an enumeration's entry: an index and nothing else, so that
+//    "2.5" or "2 dB" is refused rather than read as entry 2.
 // The first decimal number in a text, whatever the locale: characters before it
 // are skipped and the first comma counts as the decimal point.
 bool FirstNumber(const char* text, double* value)
@@ -115,10 +124,10 @@ SpeakerArrangement ArrangementFor(int nChannels)
   {
     case 1: return SpeakerArr::kMono;
     case 2: return SpeakerArr::kStereo;
-    case 3: return 0x103;
-    case 4: return 0xF00000;
-    case 5: return 0x37;
-    case 6: return 0x3F;
+    case 3: return SpeakerArr::k30Music;
+    case 4: return SpeakerArr::kAmbi1stOrderACN;
+    case 5: return SpeakerArr::k50;
+    case 6: return SpeakerArr::k51;
     default: return SpeakerArr::kEmpty;
   }
 }

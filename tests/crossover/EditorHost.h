@@ -1,8 +1,9 @@
 #pragma once
-// The plug-in with its editor as a host sees them: a component handler that
-// records the edits and context menus it is asked for, and the plug-in made
-// inside a bundle folder whose images the test chooses.
+// The plug-in with its editor as a host sees them: the shared recording
+// component handler, and the plug-in made inside a bundle folder whose images
+// the test chooses.
 
+#include "../common/HostObjects.h"
 #include "../iplug/EditorTestSupport.h"
 
 #include "crossover/IKnobMultiControlText.h"
@@ -20,85 +21,7 @@ namespace editortest
 {
 using namespace Steinberg;
 
-// Records "begin 3", "perform 3 0.5", "end 3" and "menu 3 at 10,20", in order.
-class RecordingHandler : public Vst::IComponentHandler, public Vst::IComponentHandler3, public Vst::IContextMenu
-{
-public:
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-      *obj = static_cast<Vst::IComponentHandler*>(this);
-    else if (offersMenus && FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler3::iid))
-      *obj = static_cast<Vst::IComponentHandler3*>(this);
-    else
-    {
-      *obj = nullptr;
-      return kNoInterface;
-    }
-    addRef();
-    return kResultOk;
-  }
-  // Owned by the test; the counts show that every reference taken is given back.
-  uint32 PLUGIN_API addRef() override { return ++refs; }
-  uint32 PLUGIN_API release() override { return --refs; }
-
-  tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return Log("begin %u", id); }
-  tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue v) override
-  {
-    values.push_back(v);
-    return Log("perform %u", id);
-  }
-  tresult PLUGIN_API endEdit(Vst::ParamID id) override { return Log("end %u", id); }
-  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
-
-  Vst::IContextMenu* PLUGIN_API createContextMenu(IPlugView* view, const Vst::ParamID* paramID) override
-  {
-    menuView = view;
-    menuParam = paramID ? static_cast<int>(*paramID) : -1;
-    if (!returnsMenu) return nullptr;
-    addRef();
-    return this;
-  }
-  int32 PLUGIN_API getItemCount() override { return 0; }
-  tresult PLUGIN_API getItem(int32, Vst::IContextMenuItem&, Vst::IContextMenuTarget**) override { return kResultFalse; }
-  tresult PLUGIN_API addItem(const Vst::IContextMenuItem&, Vst::IContextMenuTarget*) override { return kResultOk; }
-  tresult PLUGIN_API removeItem(const Vst::IContextMenuItem&, Vst::IContextMenuTarget*) override { return kResultOk; }
-  tresult PLUGIN_API popup(UCoord x, UCoord y) override
-  {
-    char line[64];
-    std::snprintf(line, sizeof(line), "menu %d at %d,%d", menuParam, x, y);
-    log.push_back(line);
-    return kResultOk;
-  }
-
-  std::string Joined() const
-  {
-    std::string s;
-    for (const std::string& line : log) s += (s.empty() ? "" : "; ") + line;
-    return s;
-  }
-  void Clear()
-  {
-    log.clear();
-    values.clear();
-  }
-
-  std::vector<std::string> log;
-  std::vector<double> values;  // of the performEdits, in order
-  std::atomic<uint32> refs{1};
-  bool offersMenus = true, returnsMenu = true;
-  IPlugView* menuView = nullptr;
-  int menuParam = -1;
-
-private:
-  tresult Log(const char* format, Vst::ParamID id)
-  {
-    char line[32];
-    std::snprintf(line, sizeof(line), format, id);
-    log.push_back(line);
-    return kResultOk;
-  }
-};
+using host::RecordingHandler;
 
 inline bool CopyFile(const std::string& from, const std::string& to)
 {
@@ -145,6 +68,7 @@ protected:
     plug = new TalvorVeskar(IPlugInstanceInfo());
     graphics = plug->GetGUI();
     ASSERT_NE(graphics, nullptr);
+    handler.logsRestarts = false;  // the edits alone
     plug->setComponentHandler(&handler);
   }
   void TearDown() override

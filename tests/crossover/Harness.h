@@ -2,6 +2,7 @@
 // Drives a plug-in object directly: sample rate through the set-up call,
 // parameters through the framework, blocks through the audio routine.
 
+#include "../common/Signals.h"
 #include "Probe.h"
 
 #include <array>
@@ -61,13 +62,12 @@ struct Harness
 
   static std::array<std::vector<double>, 2> Noise(int n, unsigned seed)
   {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    tvtest::Noise<> noise(seed);
     std::array<std::vector<double>, 2> x;
     for (auto& ch : x)
     {
       ch.resize(static_cast<size_t>(n));
-      for (double& s : ch) s = dist(rng);
+      noise.Fill(ch);
     }
     return x;
   }

@@ -2,6 +2,7 @@
 // through histories of parameter changes, glides and block sizes, on both
 // filter paths.
 
+#include "../common/Signals.h"
 #include "Harness.h"
 #include "ReferenceRoutine.h"
 
@@ -12,7 +13,7 @@
 
 namespace
 {
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+using tvtest::SameBits;
 
 constexpr int kSetRate = -1;  // a change that sets up processing at `plain` Hz
 constexpr int kNonFinite = -2;  // a change that puts NaN and infinity into the block's input

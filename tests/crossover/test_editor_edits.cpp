@@ -2,7 +2,7 @@
 // component handler and the plug-in: presses, drags, double clicks, the wheel,
 // the value prompt, the host's context menu and the grey-out of the bypass.
 
-#include "../host/HostObjects.h"
+#include "../common/HostObjects.h"
 #include "EditorHost.h"
 #include "Probe.h"
 

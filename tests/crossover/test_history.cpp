@@ -4,6 +4,8 @@
 // after a glide, routing, mix, bypass, host bypass, empty, single-frame, odd
 // and over-long blocks, a new set-up, both sample sizes, three rates.
 
+#include "../common/ProcessBlock.h"
+#include "../common/Signals.h"
 #include "ReferenceRoutine.h"
 
 #include <gtest/gtest.h>
@@ -76,13 +78,12 @@ template <class Sample>
 std::array<std::vector<Sample>, 2> Input(const Row& row, unsigned seed)
 {
   const int frames = row.frames;
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  tvtest::Noise<> noise(seed);
   std::array<std::vector<Sample>, 2> x;
   for (auto& ch : x)
   {
     ch.resize(static_cast<size_t>(frames));
-    for (Sample& s : ch) s = static_cast<Sample>(dist(rng));
+    noise.Fill(ch);
   }
   if (frames > 2)
   {
@@ -98,13 +99,7 @@ std::array<std::vector<Sample>, 2> Input(const Row& row, unsigned seed)
   return x;
 }
 
-// Which NaN an operation with two NaN operands passes on is left to the
-// compiler (it may swap the operands of a sum), so any NaN matches any NaN.
-template <class Sample>
-bool SameBits(Sample a, Sample b)
-{
-  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
-}
+using tvtest::SameBitsOrBothNaN;
 
 // Kernel forms to run the instance with. Today the processor picks one; when
 // the filter library lets tests force a form, add a row per form here and
@@ -145,30 +140,9 @@ struct Driven
   void Process(int frames, Sample** in, Sample** out)
   {
     AudioBusBuffers inBus{}, outBus[4]{};
-    inBus.numChannels = 2;
-    Bind(inBus, in);
-    for (int b = 0; b < 4; ++b)
-    {
-      outBus[b].numChannels = 2;
-      Bind(outBus[b], out + 2 * b);
-    }
     ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = sizeof(Sample) == 8 ? kSample64 : kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 4;
-    data.inputs = &inBus;
-    data.outputs = outBus;
+    host::WireProcessData(data, inBus, outBus, in, out, frames, 4);
     ASSERT_EQ(plug->process(data), kResultOk);
-  }
-  template <class Sample>
-  static void Bind(AudioBusBuffers& bus, Sample** channels)
-  {
-    if constexpr (sizeof(Sample) == 8)
-      bus.channelBuffers64 = channels;
-    else
-      bus.channelBuffers32 = channels;
   }
 
   std::unique_ptr<TalvorVeskar> plug = std::make_unique<TalvorVeskar>(IPlugInstanceInfo());
@@ -238,7 +212,7 @@ testing::AssertionResult SameOutputs(const Outputs<Sample>& got, const Outputs<S
 {
   for (int c = 0; c < 8; ++c)
     for (size_t s = 0; s < got.ch[c].size(); ++s)
-      if (!SameBits(got.ch[c][s], expected.ch[c][s]))
+      if (!SameBitsOrBothNaN(got.ch[c][s], expected.ch[c][s]))
         return testing::AssertionFailure() << "block of " << got.ch[c].size() << " frames, channel " << c
                                            << ", sample " << s << ": " << got.ch[c][s] << " vs " << expected.ch[c][s];
   return testing::AssertionSuccess();

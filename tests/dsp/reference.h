@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp/Dsp.h"
+#include "tests/common/Signals.h"
 
 namespace dsptest {
 
@@ -21,22 +22,20 @@ inline Dsp::Spec MakeSpec(int order, double cutoff) {
   return spec;
 }
 
+using tvtest::FirstDifference;
+using tvtest::SameBits;
+
+// Interleaved noise within +-1.
 inline std::vector<double> Noise(size_t samples, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
   std::vector<double> v(samples);
-  for (double& x : v) x = dist(gen);
+  tvtest::Noise<>(seed).Fill(v);
   return v;
 }
 
-inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Index of the first sample whose bits differ, or -1.
-inline long FirstDifference(std::vector<double> const& a, std::vector<double> const& b) {
-  if (a.size() != b.size()) return 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameBits(a[i], b[i])) return static_cast<long>(i);
-  return -1;
+// Where the filter's designed sections leave silence with `offset` entering each section.
+inline long double SilenceFixedPoint(Dsp::Cascade const& f, long double offset) {
+  return tvtest::SilenceFixedPoint(
+      f.GetNumSections(), [&](int s) -> Dsp::Coefficients const& { return f.Designed(s); }, offset);
 }
 
 // Plain path: per frame, per channel, sections in order;

@@ -9,7 +9,8 @@
 // gives under the default, and every call must hand the host's
 // state back untouched. x86 only: elsewhere there is no such state to set.
 
-#include "HostObjects.h"
+#include "../common/HostObjects.h"
+#include "../common/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -144,13 +145,11 @@ struct Script
 
   Script()
   {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    tvtest::Noise<float> noise(11, 0.5f);
     for (auto& block : input)
     {
       block.assign(2, std::vector<Sample>(kFrames));
-      for (auto& channel : block)
-        for (Sample& s : channel) s = static_cast<Sample>(dist(rng));
+      for (auto& channel : block) noise.Fill(channel);
       // Denormal input, and input the dry share scales into the denormals.
       block[0][3] = std::numeric_limits<Sample>::denorm_min() * 77;
       block[1][4] = -std::numeric_limits<Sample>::min() * Sample(1.5);

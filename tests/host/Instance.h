@@ -3,7 +3,9 @@
 // interface pointers of the object, plus helpers to run audio blocks.
 
 #include "HostModule.h"
-#include "HostObjects.h"
+#include "../common/HostObjects.h"
+#include "../common/ProcessBlock.h"
+#include "../common/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -66,52 +68,8 @@ struct Instance
     component->terminate();
   }
 
-  // Four stereo pairs out; nOutBuses of them handed to the host.
   template <class Sample>
-  struct Block
-  {
-    explicit Block(int frames, int nOutBuses = 4) : n(frames), in(2, std::vector<Sample>(frames)),
-      out(8, std::vector<Sample>(frames, Sample(-7)))
-    {
-      for (int c = 0; c < 2; ++c) inPtr[c] = in[c].data();
-      for (int c = 0; c < 8; ++c) outPtr[c] = out[c].data();
-      inBus.numChannels = 2;
-      inBus.silenceFlags = 0;
-      SetBuffers(inBus, inPtr);
-      for (int b = 0; b < nOutBuses; ++b)
-      {
-        outBus[b].numChannels = 2;
-        outBus[b].silenceFlags = 0;
-        SetBuffers(outBus[b], outPtr + 2 * b);
-      }
-      data.processMode = Vst::kRealtime;
-      data.symbolicSampleSize = sizeof(Sample) == 8 ? Vst::kSample64 : Vst::kSample32;
-      data.numSamples = frames;
-      data.numInputs = 1;
-      data.numOutputs = nOutBuses;
-      data.inputs = &inBus;
-      data.outputs = outBus;
-      data.inputParameterChanges = nullptr;
-      data.outputParameterChanges = nullptr;
-      data.inputEvents = nullptr;
-      data.outputEvents = nullptr;
-      data.processContext = nullptr;
-    }
-    static void SetBuffers(Vst::AudioBusBuffers& bus, Sample** ptrs)
-    {
-      if constexpr (sizeof(Sample) == 8)
-        bus.channelBuffers64 = ptrs;
-      else
-        bus.channelBuffers32 = ptrs;
-    }
-    int n;
-    std::vector<std::vector<Sample>> in, out;
-    Sample* inPtr[2];
-    Sample* outPtr[8];
-    Vst::AudioBusBuffers inBus;
-    Vst::AudioBusBuffers outBus[4];
-    Vst::ProcessData data;
-  };
+  using Block = ProcessBlock<Sample>;
 
   template <class Sample>
   void Run(Block<Sample>& block)
@@ -150,9 +108,7 @@ struct Instance
 template <class Sample>
 void FillNoise(Instance::Block<Sample>& block, unsigned seed)
 {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  for (auto& ch : block.in)
-    for (auto& s : ch) s = static_cast<Sample>(dist(rng));
+  tvtest::Noise<> noise(seed, 0.5);
+  for (auto& ch : block.in) noise.Fill(ch);
 }
 }  // namespace host

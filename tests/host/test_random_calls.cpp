@@ -11,7 +11,6 @@
 // the same calls again whatever the machine's speed; a longer run only adds
 // sessions.
 
-#include "HostParameterChanges.h"
 #include "Instance.h"
 
 #include <chrono>
@@ -236,7 +235,7 @@ private:
       case 16: Queries(); break;
       case 17:
         gTrail.what = "setComponentHandler";
-        inst.handler.withMenus = rnd.Chance(0.5);
+        inst.handler.offersMenus = rnd.Chance(0.5);
         inst.controller->setComponentHandler(rnd.Chance(0.8) ? &inst.handler : nullptr);
         break;
       case 18: gTrail.what = "setProcessing"; inst.processor->setProcessing(rnd.Chance(0.5)); break;
@@ -320,20 +319,21 @@ private:
                  [static_cast<size_t>(rnd.Int(0, frames - 1))] = static_cast<Sample>(rnd.NonFinite());
     data.outputs = out.Make(rnd, data.numOutputs, frames, false);
 
-    host::ParameterChanges changes, outChanges;
+    host::ParamChanges changes, outChanges;
     if (rnd.Chance(0.5))
     {
       const int nQueues = rnd.Int(0, 8);
       for (int q = 0; q < nQueues; ++q)
       {
-        changes.queues.emplace_back(rnd.Id());
+        // Ids may repeat here; each gets a queue of its own, as a careless host sends them.
+        changes.queues.push_back(std::make_unique<host::ParamQueue>(rnd.Id()));
         const int nPoints = rnd.Int(0, 4);
         int32 index = 0;
         for (int p = 0; p < nPoints; ++p)
-          changes.queues.back().addPoint(rnd.Chance(0.9) ? rnd.Int(0, frames > 0 ? frames - 1 : 0) : rnd.Int(-9, frames + 9),
+          changes.queues.back()->addPoint(rnd.Chance(0.9) ? rnd.Int(0, frames > 0 ? frames - 1 : 0) : rnd.Int(-9, frames + 9),
                                          rnd.Value(), index);
       }
-      if (nQueues > 0 && rnd.Chance(0.1)) changes.nullAt.push_back(rnd.Int(0, nQueues - 1));
+      if (nQueues > 0 && rnd.Chance(0.1)) changes.queues[static_cast<size_t>(rnd.Int(0, nQueues - 1))] = nullptr;
       data.inputParameterChanges = &changes;
     }
     if (rnd.Chance(0.3)) data.outputParameterChanges = &outChanges;

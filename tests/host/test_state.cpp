@@ -123,13 +123,15 @@ TEST(AdapterState, RoundTripGivesTheSecondInstanceTheSameSound)
   for (ParamID id = 0; id < 15; ++id)
     EXPECT_EQ(b.controller->getParamNormalized(id), a.controller->getParamNormalized(id)) << id;
 
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<double> dist(-1, 1);
+  tvtest::Noise<> noise(5);
   for (int i = 0; i < 30; ++i)
   {
     Instance::Block<double> blockA(256), blockB(256);
     for (int c = 0; c < 2; ++c)
-      for (int s = 0; s < 256; ++s) blockA.in[c][s] = blockB.in[c][s] = dist(rng);
+    {
+      noise.Fill(blockA.in[c]);
+      std::copy(blockA.in[c].begin(), blockA.in[c].end(), blockB.in[c].begin());
+    }
     a.Run(blockA);
     b.Run(blockB);
     ASSERT_EQ(blockA.out, blockB.out) << "block " << i;
@@ -310,12 +312,10 @@ TEST(AdapterConcurrency, AudioWhileTheMainThreadChangesEverything)
   std::atomic<bool> allFinite{true};
   std::thread audio([&] {
     Instance::Block<double> block(128);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> dist(-1, 1);
+    tvtest::Noise<> noise(7);
     while (!stop.load())
     {
-      for (auto& ch : block.in)
-        for (auto& s : ch) s = dist(rng);
+      for (auto& ch : block.in) noise.Fill(ch);
       if (inst.processor->process(block.data) != kResultOk) allFinite = false;
       for (auto& ch : block.out)
         for (double s : ch)

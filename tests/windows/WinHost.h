@@ -2,10 +2,11 @@
 // A Windows host in miniature: loads the built module with LoadLibrary, finds
 // its entry points by their plain names, and holds instances through the
 // interface pointers the factory gives. Nothing of the plug-in's code is
-// linked in; the host-side objects (streams, handler, host application) are
-// the Linux host tests' own.
+// linked in; the host-side objects (streams, handler, host application, the
+// process-data builder) are the Linux host tests' own, from tests/common.
 
-#include "HostObjects.h"
+#include "../common/HostObjects.h"
+#include "../common/ProcessBlock.h"
 #include "vst3/abi/vst3factory.h"
 
 #include <gtest/gtest.h>
@@ -135,45 +136,8 @@ struct Instance
     component->terminate();
   }
 
-  // Stereo in, four stereo pairs out, in the host's sample type.
   template <class Sample>
-  struct Block
-  {
-    explicit Block(int frames) : in(2, std::vector<Sample>(frames)), out(8, std::vector<Sample>(frames, Sample(-7)))
-    {
-      for (int c = 0; c < 2; ++c) inPtr[c] = in[c].data();
-      for (int c = 0; c < 8; ++c) outPtr[c] = out[c].data();
-      Bind(inBus, inPtr);
-      for (int b = 0; b < 4; ++b) Bind(outBus[b], outPtr + 2 * b);
-      data.processMode = Vst::kRealtime;
-      data.symbolicSampleSize = sizeof(Sample) == 8 ? Vst::kSample64 : Vst::kSample32;
-      data.numSamples = frames;
-      data.numInputs = 1;
-      data.numOutputs = 4;
-      data.inputs = &inBus;
-      data.outputs = outBus;
-      data.inputParameterChanges = nullptr;
-      data.outputParameterChanges = nullptr;
-      data.inputEvents = nullptr;
-      data.outputEvents = nullptr;
-      data.processContext = nullptr;
-    }
-    static void Bind(Vst::AudioBusBuffers& bus, Sample** ptrs)
-    {
-      bus.numChannels = 2;
-      bus.silenceFlags = 0;
-      if constexpr (sizeof(Sample) == 8)
-        bus.channelBuffers64 = ptrs;
-      else
-        bus.channelBuffers32 = ptrs;
-    }
-    std::vector<std::vector<Sample>> in, out;
-    Sample* inPtr[2];
-    Sample* outPtr[8];
-    Vst::AudioBusBuffers inBus;
-    Vst::AudioBusBuffers outBus[4];
-    Vst::ProcessData data;
-  };
+  using Block = host::ProcessBlock<Sample>;
 
   template <class Sample>
   void Run(Block<Sample>& block)

@@ -3,6 +3,7 @@
 // the Butterworth design, and the 32-bit and 64-bit sample roads.
 
 #include "../common/Butterworth.h"
+#include "../common/Signals.h"
 #include "WinHost.h"
 
 #include <cpuid.h>
@@ -31,27 +32,23 @@ bool ProcessorHasSse3()
 // (poles in realisation order, numerators 1 2 1, the normalisation on the first).
 double SilenceLevel(int order, double fc, double inOffset, double wOffset)
 {
-  using butterworth::cplx;
-  using butterworth::kPi;
+  struct Section
+  {
+    double a1, a2, b0, b1, b2;
+  };
   const int sections = order / 2;
-  const double t = std::tan(kPi * fc);
-  std::vector<double> a1(sections), a2(sections);
+  std::vector<Section> sec(static_cast<size_t>(sections));
   for (int k = 0; k < sections; ++k)
   {
-    const cplx s = std::polar(1.0, kPi / 2 + (2 * k + 1) * kPi / (2 * order));
-    const cplx p = (1.0 + t * s) / (1.0 - t * s);
-    a1[sections - 1 - k] = 2 * p.real();  // the pair nearest the real axis first
-    a2[sections - 1 - k] = -std::norm(p);
+    const butterworth::cplx p = butterworth::Pole(order, fc, k, false);
+    sec[sections - 1 - k] = {2 * p.real(), -std::norm(p), 1, 2, 1};  // the pair nearest the real axis first
   }
   double gain = 1.0;
-  for (int s = 0; s < sections; ++s) gain *= (1 - a1[s] - a2[s]) / 4;
-  double x = 0.0;
-  for (int s = 0; s < sections; ++s)
-  {
-    const double w = (x + inOffset + wOffset) / (1 - a1[s] - a2[s]);
-    x = 4 * (s == 0 ? gain : 1.0) * w;
-  }
-  return x;
+  for (const Section& s : sec) gain *= (1 - s.a1 - s.a2) / 4;
+  sec[0].b0 *= gain;
+  sec[0].b1 *= gain;
+  sec[0].b2 *= gain;
+  return tvtest::SilenceFixedPoint(sections, [&](int s) -> const Section& { return sec[s]; }, inOffset + wOffset);
 }
 
 template <class Sample>
@@ -168,14 +165,13 @@ TEST(WindowsAudio, ThirtyTwoBitBlocksAreTheSixtyFourBitResultRounded)
     inst->controller->setParamNormalized(12, 0.3);  // high crossover moves: a glide
     inst->controller->setParamNormalized(13, 0.6);  // some dry signal in the main output
   }
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+  tvtest::Noise<float> noise(7, 0.5f);
   for (int i = 0; i < 40; ++i)
   {
     Instance::Block<double> a(256);
     Instance::Block<float> b(256);
     for (int c = 0; c < 2; ++c)
-      for (int s = 0; s < 256; ++s) b.in[c][s] = dist(rng), a.in[c][s] = b.in[c][s];
+      for (int s = 0; s < 256; ++s) b.in[c][s] = noise(), a.in[c][s] = b.in[c][s];
     wide.Run(a);
     narrow.Run(b);
     for (int c = 0; c < 8; ++c)
@@ -196,14 +192,12 @@ TEST(WindowsAudio, OneBadSampleSpoilsOneBlockAndAStopAndStartLeavesNoTail)
     inst.Start(44100, 256, Vst::kSample64);
     RouteBandsToOutputs123(inst);
     inst.controller->setParamNormalized(10, 1.0);  // high slope 48 dB/oct
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> dist(-0.5, 0.5);
+    tvtest::Noise<> noise(3, 0.5);
     for (int i = 0; i < 8; ++i)
     {
       Instance::Block<double> block(256);
       if (noiseBefore)
-        for (auto& ch : block.in)
-          for (double& s : ch) s = dist(rng);
+        for (auto& ch : block.in) noise.Fill(ch);
       if (poison && i == 6) block.in[1][40] = std::nan("");
       inst.Run(block);
       if (i == 7)

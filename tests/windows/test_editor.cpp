@@ -83,7 +83,7 @@ public:
     editor = FindWindowExW(parent, nullptr, L"IPlugWndClass", L"IPlug");
     ASSERT_NE(editor, nullptr);
     Pump(100);
-    inst.handler.log.clear();
+    inst.handler.Clear();
   }
   void TearDown() override
   {
@@ -194,13 +194,15 @@ TEST_F(WindowsEditor, AClickOnABandButtonChangesItsParameter)
   RealClick(95, 196);
   ASSERT_TRUE(PumpUntil([&] { return Normalized(3) == 0.0; }));
   ASSERT_TRUE(PumpUntil([&] { return Logged("end 3"); }));
-  EXPECT_EQ(inst.handler.log, (std::vector<std::string>{"begin 3", "perform 3 0", "end 3"}));
+  EXPECT_EQ(inst.handler.log, (std::vector<std::string>{"begin 3", "perform 3", "end 3"}));
+  EXPECT_EQ(inst.handler.values, std::vector<double>{0.0});
   Press(95, 196);
   EXPECT_EQ(Normalized(3), 1.0);
   // A press in the column between two zones of a slope switch sends its unchanged value.
-  inst.handler.log.clear();
+  inst.handler.Clear();
   Press(150 + 28, 40);
-  EXPECT_EQ(inst.handler.log, (std::vector<std::string>{"begin 9", "perform 9 0", "end 9"}));
+  EXPECT_EQ(inst.handler.log, (std::vector<std::string>{"begin 9", "perform 9", "end 9"}));
+  EXPECT_EQ(inst.handler.values, std::vector<double>{0.0});
 }
 
 TEST_F(WindowsEditor, RightButtonAsksTheHostForItsMenuInstead)
@@ -242,11 +244,13 @@ TEST_F(WindowsEditor, DragWheelAndDoubleClickReachTheDryWetKnob)
   EXPECT_NEAR(Plain(13), 53.0, 1e-9) << "half a notch is no step";
 
   // A double click returns the knob to its default.
-  inst.handler.log.clear();
+  inst.handler.Clear();
   SendMessageW(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, At(222, 235));
   SendMessageW(editor, WM_LBUTTONUP, 0, At(222, 235));
   EXPECT_EQ(Normalized(13), 1.0);
-  EXPECT_EQ(inst.handler.log, (std::vector<std::string>{"begin 13", "perform 13 1", "end 13"}));
+  EXPECT_EQ(inst.handler.log, (std::vector<std::string>{"begin 13", "perform 13", "end 13"}));
+  ASSERT_EQ(inst.handler.values.size(), 1u);
+  EXPECT_NEAR(inst.handler.values[0], 1.0, 5e-7);
 }
 
 TEST_F(WindowsEditor, DoubleClickOnAButtonIsOneMorePress)
@@ -283,7 +287,7 @@ TEST_F(WindowsEditor, ValueEntryIsANativeEditOverTheTextStrip)
   // The first character replaces the selected text; letters are refused.
   Type("-1x2");
   EXPECT_EQ(EntryText(), L"-12");
-  inst.handler.log.clear();
+  inst.handler.Clear();
   SendMessageW(entry, WM_KEYDOWN, VK_RETURN, 1);
   EXPECT_EQ(Entry(), nullptr);
   EXPECT_NEAR(Plain(0), -12.0, 1e-9);
@@ -330,7 +334,7 @@ TEST_F(WindowsEditor, EntryClosesUnchangedOnAPressElsewhereTheWheelOrLostFocus)
     Press(280, 113);
     ASSERT_NE(Entry(), nullptr);
     Type("5");
-    inst.handler.log.clear();
+    inst.handler.Clear();
     c.close(*this);
     EXPECT_TRUE(PumpUntil([&] { return Entry() == nullptr; }));
     EXPECT_EQ(Plain(1), 0.0);

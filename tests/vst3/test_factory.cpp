@@ -1,7 +1,8 @@
 // The factory as a host sees it, through IPluginFactory pointers, and the
 // records it hands out.
 
-#include "fakes.h"
+#include "../common/HostObjects.h"
+#include "vst3/vst3.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 
 using namespace Steinberg;
-using tvtest::hex;
+using host::hex;
 
 namespace
 {
@@ -133,10 +134,10 @@ TEST(FactoryRecords, ClassInfoWWidensCharacterByCharacter)
   EXPECT_STREQ(wide.category, "Audio Module Class");
   EXPECT_STREQ(wide.subCategories, "Fx|EQ");
   EXPECT_EQ(wide.classFlags, 2u);
-  EXPECT_EQ(tvtest::u16(wide.name), u"TalvorVeskar");
-  EXPECT_EQ(tvtest::u16(wide.version), u"1.0.1");
-  EXPECT_EQ(tvtest::u16(wide.sdkVersion), u"VST 3.5.2");
-  EXPECT_EQ(tvtest::u16(wide.vendor), u"\u00E9");
+  EXPECT_EQ(host::u16(wide.name), u"TalvorVeskar");
+  EXPECT_EQ(host::u16(wide.version), u"1.0.1");
+  EXPECT_EQ(host::u16(wide.sdkVersion), u"VST 3.5.2");
+  EXPECT_EQ(host::u16(wide.vendor), u"\u00E9");
   for (int i = 12; i < PClassInfoW::kNameSize; ++i) ASSERT_EQ(wide.name[i], 0);
 }
 
@@ -173,9 +174,9 @@ TEST_F(Factory, FactoryInfoAndHostContext)
   EXPECT_EQ(host->getFactoryInfo(nullptr), kResultOk);
 
   IPluginFactory3* v3 = factory;
-  tvtest::FakeHostApplication context;
+  host::HostApplication context;
   EXPECT_EQ(v3->setHostContext(&context), kNotImplemented);
-  EXPECT_EQ(context.refs, 1);
+  EXPECT_EQ(context.refs.load(), 1u);
 }
 
 TEST_F(Factory, ClassInfoVariantsRejectBadIndexAndNullRecord)

@@ -2,7 +2,8 @@
 // our own declarations. A swapped declaration compiles fine and only shows up
 // here (or as a crash in a host).
 
-#include "fakes.h"
+#include "../common/HostObjects.h"
+#include "vst3/vst3.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,9 @@ T zero()
   return T();
 }
 
-// Each recorder method notes its own name.
+// Each recorder method notes its own name. These are not the shared host fakes
+// of tests/common: a slot number must reach exactly one method, so every
+// method of an interface is here, each telling only that it was called.
 #define REC(R, name, params)                                                                                 \
   R PLUGIN_API name params override                                                                          \
   {                                                                                                          \
@@ -514,7 +517,7 @@ TEST(SlotOrder, FactoryAsAHostCallsIt)
   EXPECT_STREQ(classInfo2.version, "1.0.1");
   PClassInfoW classInfoW;
   EXPECT_EQ(callSlot<tresult>(f, 8, int32(0), &classInfoW), kResultOk);
-  EXPECT_EQ(tvtest::u16(classInfoW.name), u"TalvorVeskar");
+  EXPECT_EQ(host::u16(classInfoW.name), u"TalvorVeskar");
   EXPECT_EQ(callSlot<tresult>(f, 9, static_cast<FUnknown*>(nullptr)), kNotImplemented);
   EXPECT_EQ(callSlot<uint32>(f, 2), 0u);
 }
@@ -528,7 +531,7 @@ TEST(SlotOrder, EffectStateSlotsAreSeparate)
   IEditController* controller = effect;
   IAudioProcessor* processor = effect;
   IEditController2* controller2 = effect;
-  tvtest::NullStream stream;
+  host::NullStream stream;
   IBStream* s = &stream;
 
   // IComponent: 12 setState, 13 getState; both not implemented.

@@ -6,6 +6,7 @@
 //
 //   editor_preview [gui-dir] [out-dir]
 
+#include "crossover/version.h"
 #include "lice/lice_png.h"
 #include "lice/lice_text.h"
 
@@ -37,7 +38,7 @@ int FrameOf(double value, int frames)
 int main(int argc, char** argv)
 {
   const std::string gui = argc > 1 ? argv[1] : TV_GUI_DIR;
-  const std::string out = argc > 2 ? argv[2] : TV_TEST_OUT_DIR;
+  const std::string out = argc > 2 ? argv[2] : TV_PREVIEW_OUT_DIR;
   const char* names[] = {"background", "goldknob", "goldbutton", "slopeswitch", "outswitch"};
   std::unique_ptr<LICE_IBitmap> img[5];
   for (int i = 0; i < 5; ++i)
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     }
     LICE_IBitmap* button = img[kButton].get();
     LICE_Blit(&panel, button, 411, 219, 0, bypass ? 32 : 0, 32, 32, 1.0f, LICE_BLIT_USE_ALPHA);
-    font.DrawText(&panel, "v1.0.1", {503, 264, 553, 284}, grey, LICE_TEXT_ALIGN_CENTER);
+    font.DrawText(&panel, "v" TV_VERSION_STRING, {503, 264, 553, 284}, grey, LICE_TEXT_ALIGN_CENTER);
     const std::string path = out + (bypass ? "/editor_preview_bypass.png" : "/editor_preview.png");
     if (!LICE_WritePNG(path.c_str(), &panel, false)) return 1;
     std::printf("%s\n", path.c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp/Dsp.h"
+#include "tests/common/Butterworth.h"
 #include "tests/dsp/reference.h"
 
 namespace {
@@ -434,9 +435,8 @@ TEST(PlainPath, ImpulseResponseMatchesAnalyticMagnitude) {
       sl += static_cast<long double>(l[2 * n + 1]) * e;
       sh += static_cast<long double>(h[2 * n]) * e;
     }
-    const long double ratio = std::tan(w / 2) / std::tan(pi * fc);
-    EXPECT_NEAR(std::abs(sl), 1 / std::sqrt(1 + std::pow(ratio, 16)), 1e-9L) << "low-pass w " << (double)w;
-    EXPECT_NEAR(std::abs(sh), 1 / std::sqrt(1 + std::pow(1 / ratio, 16)), 1e-9L) << "high-pass w " << (double)w;
+    EXPECT_NEAR(std::abs(sl), butterworth::LowPassMagnitude<long double>(8, fc, w), 1e-9L) << "low-pass w " << (double)w;
+    EXPECT_NEAR(std::abs(sh), butterworth::HighPassMagnitude<long double>(8, fc, w), 1e-9L) << "high-pass w " << (double)w;
   }
 }
 
@@ -444,18 +444,8 @@ TEST(PlainPath, ImpulseResponseMatchesAnalyticMagnitude) {
 
 // With silent input every section settles where w = (x + 1e-25) / (1 - a1 - a2):
 // the output is 1e-25 times the sum over s of the DC gains of sections s..S-1.
-long double SilenceFixedPoint(Dsp::Cascade const& f, long double offset) {
-  long double y = 0;
-  for (int s = 0; s < f.GetNumSections(); ++s) {
-    Dsp::Coefficients const& k = f.Designed(s);
-    const long double gain = (static_cast<long double>(k.b0) + k.b1 + k.b2) /
-                             (1 - static_cast<long double>(k.a1) - k.a2);
-    y = gain * (y + offset);
-  }
-  return y;
-}
-
 TEST(PlainPath, SilenceSettlesOnTheOffsetConstant) {
+  using dsptest::SilenceFixedPoint;
   const double fc = 50.0 / 44100.0;
   Dsp::ButterLowPass<8, 2> lp;
   Dsp::ButterHighPass<8, 2> hp;

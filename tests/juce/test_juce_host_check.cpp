@@ -6,6 +6,7 @@
 // Usage: tv_juce_host_check <path to TalvorVeskar.vst3>
 
 #include "common/Butterworth.h"
+#include "common/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -702,11 +703,10 @@ void CheckAudio(Host& host, double rate, int block)
 // 5. State: saved from one instance, restored into another, same sound.
 std::vector<std::vector<double>> Noise(int frames, unsigned seed)
 {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
+  tvtest::Noise<> source(seed, 0.5);
   std::vector<std::vector<double>> noise(2, std::vector<double>(static_cast<size_t>(frames)));
   for (auto& ch : noise)
-    for (double& s : ch) s = static_cast<double>(static_cast<float>(dist(rng)));  // exact in both widths
+    for (double& s : ch) s = static_cast<double>(static_cast<float>(source()));  // exact in both widths
   return noise;
 }
 

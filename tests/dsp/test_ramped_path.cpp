@@ -241,20 +241,10 @@ TEST(RampedPath, NotANumberCountsAsDifferent) {
   EXPECT_TRUE(std::isnan(ref.Running(0)[0]));
 }
 
-long double SilenceFixedPoint(Dsp::Cascade const& f, long double offset) {
-  long double y = 0;
-  for (int s = 0; s < f.GetNumSections(); ++s) {
-    Dsp::Coefficients const& k = f.Designed(s);
-    const long double gain = (static_cast<long double>(k.b0) + k.b1 + k.b2) /
-                             (1 - static_cast<long double>(k.a1) - k.a2);
-    y = gain * (y + offset);
-  }
-  return y;
-}
-
 // 1e-18 enters every section input besides the 1e-25, so the low-pass settles
 // 1e7 times higher than on the plain path.
 TEST(RampedPath, SilenceSettlesOnTheOffsetConstant) {
+  using dsptest::SilenceFixedPoint;
   const double fc = 50.0 / 44100.0;
   Dsp::ButterLowPass<8, 2> lp;
   Dsp::ButterHighPass<8, 2> hp;

@@ -1,6 +1,7 @@
 // The single-object effect through the interface pointers a host holds.
 
-#include "fakes.h"
+#include "../common/HostObjects.h"
+#include "vst3/vst3.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(Effect, StateSlotsAnswerPerInterface)
 {
   IEditController* controller = query<IEditController>(component);
   ASSERT_NE(controller, nullptr);
-  tvtest::NullStream stream;
+  host::NullStream stream;
 
   EXPECT_EQ(component->getState(&stream), kNotImplemented);
   EXPECT_EQ(component->setState(&stream), kNotImplemented);
@@ -138,32 +139,32 @@ TEST_F(Effect, OneCountForAllBranches)
 
 TEST_F(Effect, InitializeTwiceAndTerminate)
 {
-  tvtest::FakeHostApplication host;
-  EXPECT_EQ(component->initialize(&host), kResultOk);
-  EXPECT_EQ(host.refs, 2);
-  EXPECT_EQ(effect->getHostContext(), &host);
+  host::HostApplication app;
+  EXPECT_EQ(component->initialize(&app), kResultOk);
+  EXPECT_EQ(app.refs.load(), 2u);
+  EXPECT_EQ(effect->getHostContext(), &app);
 
-  tvtest::FakeHostApplication second;
+  host::HostApplication second;
   EXPECT_EQ(component->initialize(&second), kResultFalse);
-  EXPECT_EQ(second.refs, 1);
-  EXPECT_EQ(effect->getHostContext(), &host);
+  EXPECT_EQ(second.refs.load(), 1u);
+  EXPECT_EQ(effect->getHostContext(), &app);
 
   // initialize is shared by both branches.
   IEditController* controller = query<IEditController>(component);
   EXPECT_EQ(controller->initialize(&second), kResultFalse);
 
   EXPECT_EQ(controller->terminate(), kResultOk);
-  EXPECT_EQ(host.refs, 1);
+  EXPECT_EQ(app.refs.load(), 1u);
   EXPECT_EQ(effect->getHostContext(), nullptr);
   EXPECT_EQ(component->initialize(&second), kResultOk);
-  EXPECT_EQ(second.refs, 2);
+  EXPECT_EQ(second.refs.load(), 2u);
   EXPECT_EQ(component->terminate(), kResultOk);
-  EXPECT_EQ(second.refs, 1);
+  EXPECT_EQ(second.refs.load(), 1u);
 
   // Without a context the instance is initialised just the same.
   EXPECT_EQ(component->initialize(nullptr), kResultOk);
   EXPECT_EQ(component->initialize(&second), kResultFalse);
-  EXPECT_EQ(second.refs, 1);
+  EXPECT_EQ(second.refs.load(), 1u);
   EXPECT_EQ(effect->getHostContext(), nullptr);
   EXPECT_EQ(component->terminate(), kResultOk);
   controller->release();
@@ -184,42 +185,43 @@ TEST_F(Effect, TerminateEmptiesParametersAndBuses)
 TEST_F(Effect, ComponentHandlerIsKeptReplacedAndReleased)
 {
   IEditController* controller = query<IEditController>(component);
-  tvtest::FakeComponentHandler first, second;
-  second.offersHandler2 = false;
+  host::RecordingHandler first, second;
+  first.offersHandler2 = true;
 
   EXPECT_EQ(controller->setComponentHandler(&first), kResultOk);
-  EXPECT_EQ(first.refs, 3); // the handler and its second interface
+  EXPECT_EQ(first.refs.load(), 3u); // the handler and its second interface
   EXPECT_EQ(effect->getComponentHandler(), &first);
 
   EXPECT_EQ(controller->setComponentHandler(&first), kResultOk); // again: still held once
-  EXPECT_EQ(first.refs, 3);
+  EXPECT_EQ(first.refs.load(), 3u);
 
   EXPECT_EQ(controller->setComponentHandler(&second), kResultOk);
-  EXPECT_EQ(first.refs, 1);
-  EXPECT_EQ(second.refs, 2);
+  EXPECT_EQ(first.refs.load(), 1u);
+  EXPECT_EQ(second.refs.load(), 2u);
 
   EXPECT_EQ(controller->setComponentHandler(nullptr), kResultOk);
-  EXPECT_EQ(second.refs, 1);
+  EXPECT_EQ(second.refs.load(), 1u);
   EXPECT_EQ(effect->getComponentHandler(), nullptr);
 
   EXPECT_EQ(controller->setComponentHandler(&first), kResultOk);
   EXPECT_EQ(controller->terminate(), kResultOk);
-  EXPECT_EQ(first.refs, 1);
+  EXPECT_EQ(first.refs.load(), 1u);
   controller->release();
 }
 
 TEST(EffectLifetime, ReleaseWithoutTerminateDropsHostReferences)
 {
-  tvtest::FakeHostApplication host;
-  tvtest::FakeComponentHandler handler;
+  host::HostApplication app;
+  host::RecordingHandler handler;
+  handler.offersHandler2 = true;
   IComponent* component = new TestEffect;
   IEditController* controller = query<IEditController>(component);
-  ASSERT_EQ(component->initialize(&host), kResultOk);
+  ASSERT_EQ(component->initialize(&app), kResultOk);
   ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
   controller->release();
   EXPECT_EQ(component->release(), 0u);
-  EXPECT_EQ(host.refs, 1);
-  EXPECT_EQ(handler.refs, 1);
+  EXPECT_EQ(app.refs.load(), 1u);
+  EXPECT_EQ(handler.refs.load(), 1u);
 }
 
 TEST_F(Effect, EditsReachTheHandlerOnlyWhenThereIsOne)
@@ -228,16 +230,16 @@ TEST_F(Effect, EditsReachTheHandlerOnlyWhenThereIsOne)
   EXPECT_EQ(effect->performEdit(3, 0.25), kResultFalse);
   EXPECT_EQ(effect->endEdit(3), kResultFalse);
 
-  tvtest::FakeComponentHandler handler;
+  host::RecordingHandler handler;
+  handler.offersHandler2 = true;
   IEditController* controller = query<IEditController>(component);
   controller->setComponentHandler(&handler);
   EXPECT_EQ(effect->beginEdit(3), kResultOk);
   EXPECT_EQ(effect->performEdit(4, 0.25), kResultOk);
-  EXPECT_EQ(handler.lastId, 4u);
-  EXPECT_EQ(handler.lastValue, 0.25);
+  EXPECT_EQ(handler.log.back(), "perform 4");
+  EXPECT_EQ(handler.values, std::vector<double>{0.25});
   EXPECT_EQ(effect->endEdit(5), kResultOk);
-  EXPECT_EQ(handler.lastId, 5u);
-  EXPECT_EQ(handler.beginCount + handler.performCount + handler.endCount, 3);
+  EXPECT_EQ(handler.Joined(), "begin 3; perform 4; end 5");
   controller->terminate();
   controller->release();
 }
@@ -266,7 +268,7 @@ TEST_F(Effect, BusesAsTheHostReadsThem)
     EXPECT_EQ(info.mediaType, kAudio);
     EXPECT_EQ(info.direction, row.dir);
     EXPECT_EQ(info.channelCount, row.channels);
-    EXPECT_EQ(tvtest::u16(info.name), row.name);
+    EXPECT_EQ(host::u16(info.name), row.name);
     EXPECT_EQ(info.busType, kMain);
     EXPECT_EQ(info.flags, static_cast<uint32>(BusInfo::kDefaultActive));
   }
@@ -329,7 +331,7 @@ TEST_F(Effect, LongBusNameIsCutToFitWithItsTerminator)
   effect->addAudioInput(longName.c_str(), SpeakerArr::kStereo);
   BusInfo info{};
   ASSERT_EQ(component->getBusInfo(kAudio, kInput, 0, info), kResultOk);
-  EXPECT_EQ(tvtest::u16(info.name), std::u16string(127, u'n'));
+  EXPECT_EQ(host::u16(info.name), std::u16string(127, u'n'));
 }
 
 TEST_F(Effect, ParametersInRegistrationOrder)
@@ -356,7 +358,7 @@ TEST_F(Effect, ParametersInRegistrationOrder)
     ParameterInfo info{};
     ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
     EXPECT_EQ(info.id, expected[i].id);
-    EXPECT_EQ(tvtest::u16(info.title), expected[i].title);
+    EXPECT_EQ(host::u16(info.title), expected[i].title);
     EXPECT_EQ(info.stepCount, expected[i].stepCount);
     EXPECT_EQ(info.flags, expected[i].flags);
     EXPECT_EQ(info.unitId, kRootUnitId);
@@ -372,7 +374,7 @@ TEST_F(Effect, ParametersInRegistrationOrder)
   EXPECT_EQ(controller->getParamNormalized(0x62706173), 1.);
   String128 text;
   EXPECT_EQ(controller->getParamStringByValue(0x62706173, 0.2, text), kResultOk);
-  EXPECT_EQ(tvtest::u16(text), u"off");
+  EXPECT_EQ(host::u16(text), u"off");
   ParamValue value = -1.;
   TChar on[] = TV_STR16("on");
   EXPECT_EQ(controller->getParamValueByString(0x62706173, on, value), kResultOk);

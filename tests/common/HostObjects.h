@@ -2,9 +2,11 @@
 // Host-side objects a test hands to the plug-in: byte streams, a component
 // handler that records what it hears, the parameter changes of a block, a
 // host application. Reference counts are real so leaks and over-releases show.
+// Shared by the host-level tests, the tests of the whole plug-in and the VST 3
+// layer's own tests, so they include nothing above the VST 3 layer.
 
+#include "Utf16.h"
 #include "vst3/abi/vst3.h"
-#include "../common/Utf16.h"
 
 #include <atomic>
 #include <cstdint>
@@ -105,15 +107,36 @@ public:
   bool reportsCounts = true;        // false: the byte counts are never filled in
 };
 
-// Records every edit notification in order, as text: "begin 3", "perform 3 0.5", "end 3", "menu 3 10 20".
-class RecordingHandler : public RefCounted<Vst::IComponentHandler, Vst::IComponentHandler3, Vst::IContextMenu>
+// A stream that answers no interface and refuses every call, for calls that must not touch it.
+class NullStream : public RefCounted<IBStream>
+{
+public:
+  tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+  {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  tresult PLUGIN_API read(void*, int32, int32*) override { return kResultFalse; }
+  tresult PLUGIN_API write(void*, int32, int32*) override { return kResultFalse; }
+  tresult PLUGIN_API seek(int64, int32, int64*) override { return kResultFalse; }
+  tresult PLUGIN_API tell(int64*) override { return kResultFalse; }
+};
+
+// Records every notification in order, as text: "begin 3", "perform 3", "end 3",
+// "restart 1", "menu 3 at 10,20"; the values of the performEdits apart, exactly.
+// The second and third handler interfaces and the menu can each be withheld,
+// as hosts differ in them; tests of the editor's edits can leave restarts out.
+class RecordingHandler
+  : public RefCounted<Vst::IComponentHandler, Vst::IComponentHandler2, Vst::IComponentHandler3, Vst::IContextMenu>
 {
 public:
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
     if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
       *obj = static_cast<Vst::IComponentHandler*>(this);
-    else if (withMenus && FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler3::iid))
+    else if (offersHandler2 && FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler2::iid))
+      *obj = static_cast<Vst::IComponentHandler2*>(this);
+    else if (offersMenus && FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler3::iid))
       *obj = static_cast<Vst::IComponentHandler3*>(this);
     else
     {
@@ -126,17 +149,25 @@ public:
   tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return Log("begin " + std::to_string(id)); }
   tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue v) override
   {
-    char text[64];
-    std::snprintf(text, sizeof(text), "perform %u %.6g", id, v);
-    return Log(text);
+    values.push_back(v);
+    return Log("perform " + std::to_string(id));
   }
   tresult PLUGIN_API endEdit(Vst::ParamID id) override { return Log("end " + std::to_string(id)); }
-  tresult PLUGIN_API restartComponent(int32 flags) override { return Log("restart " + std::to_string(flags)); }
+  tresult PLUGIN_API restartComponent(int32 flags) override
+  {
+    return logsRestarts ? Log("restart " + std::to_string(flags)) : kResultOk;
+  }
+
+  tresult PLUGIN_API setDirty(TBool) override { return kResultOk; }
+  tresult PLUGIN_API requestOpenEditor(FIDString) override { return kResultOk; }
+  tresult PLUGIN_API startGroupEdit() override { return kResultOk; }
+  tresult PLUGIN_API finishGroupEdit() override { return kResultOk; }
 
   Vst::IContextMenu* PLUGIN_API createContextMenu(IPlugView* view, const Vst::ParamID* paramID) override
   {
     menuView = view;
     menuParam = paramID ? static_cast<int>(*paramID) : -1;
+    if (!returnsMenu) return nullptr;
     addRef();
     return this;
   }
@@ -146,19 +177,33 @@ public:
   tresult PLUGIN_API removeItem(const Vst::IContextMenuItem&, Vst::IContextMenuTarget*) override { return kResultOk; }
   tresult PLUGIN_API popup(UCoord x, UCoord y) override
   {
-    return Log("menu " + std::to_string(menuParam) + " " + std::to_string(x) + " " + std::to_string(y));
+    return Log("menu " + std::to_string(menuParam) + " at " + std::to_string(x) + "," + std::to_string(y));
   }
 
+  std::string Joined() const
+  {
+    std::string s;
+    for (const std::string& line : log) s += (s.empty() ? "" : "; ") + line;
+    return s;
+  }
+  void Clear()
+  {
+    log.clear();
+    values.clear();
+  }
+
+  std::vector<std::string> log;
+  std::vector<double> values;  // of the performEdits, in order
+  bool offersHandler2 = false, offersMenus = true, returnsMenu = true, logsRestarts = true;
+  IPlugView* menuView = nullptr;
+  int menuParam = -1;
+
+private:
   tresult Log(const std::string& line)
   {
     log.push_back(line);
     return kResultOk;
   }
-
-  std::vector<std::string> log;
-  bool withMenus = true;
-  IPlugView* menuView = nullptr;
-  int menuParam = -1;
 };
 
 // One parameter's points within a block, as a host queues them. It can claim
@@ -278,6 +323,27 @@ inline std::string Utf8(const TChar* text)
 {
   char out[512];
   copyUtf16ToUtf8(out, sizeof(out), text);
+  return out;
+}
+
+inline std::u16string u16(const char16* text)
+{
+  std::u16string out;
+  for (; text && *text; ++text) out += static_cast<char16_t>(*text);
+  return out;
+}
+
+// Bytes as upper-case hex digits, for ids in failure messages and tables.
+inline std::string hex(const void* bytes, int count = 16)
+{
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (int i = 0; i < count; ++i)
+  {
+    const unsigned value = static_cast<const unsigned char*>(bytes)[i];
+    out += digits[value >> 4];
+    out += digits[value & 15];
+  }
   return out;
 }
 }  // namespace host

@@ -1,6 +1,7 @@
 // Text conversions between the plug-in's UTF-8 and the interfaces' UTF-16.
 
-#include "fakes.h"
+#include "../common/HostObjects.h"
+#include "vst3/vst3.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ std::u16string toU16(const char* text, int32 units, int32* written = nullptr)
   const int32 n = copyUtf8ToUtf16(buffer, units, text);
   if (written) *written = n;
   EXPECT_EQ(buffer[n], 0);
-  return tvtest::u16(buffer);
+  return host::u16(buffer);
 }
 
 std::string toU8(const std::u16string& text, int32 bytes, int32 srcUnits = -1)

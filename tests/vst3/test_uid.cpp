@@ -1,12 +1,13 @@
 // Interface and class ids byte for byte, both layouts on every build; the
 // constants a host reads as numbers.
 
-#include "fakes.h"
+#include "../common/HostObjects.h"
+#include "vst3/vst3.h"
 
 #include <gtest/gtest.h>
 
 using namespace Steinberg;
-using tvtest::hex;
+using host::hex;
 
 namespace
 {

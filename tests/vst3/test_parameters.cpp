@@ -1,6 +1,7 @@
 // Host-side parameter objects: step counts, conversions and the container.
 
-#include "fakes.h"
+#include "../common/HostObjects.h"
+#include "vst3/vst3.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ std::u16string text(const Parameter& p, ParamValue normalized)
 {
   String128 out;
   p.toString(normalized, out);
-  return tvtest::u16(out);
+  return host::u16(out);
 }
 } // namespace
 
@@ -69,7 +70,7 @@ TEST(StringListParameter, FromStringMatchesAnEntryExactly)
   for (const Row& row : rows)
   {
     ParamValue value = -1.;
-    EXPECT_EQ(onOff.fromString(row.in, value), row.ok) << tvtest::u16(row.in).size();
+    EXPECT_EQ(onOff.fromString(row.in, value), row.ok) << host::u16(row.in).size();
     EXPECT_EQ(value, row.value);
   }
 }
@@ -79,7 +80,7 @@ TEST(RangeParameter, LinearBetweenItsPlainLimits)
   RangeParameter gain("Gain Low", 0, "dB", -60., 20., 0.);
   EXPECT_DOUBLE_EQ(gain.getInfo().defaultNormalizedValue, 0.75);
   EXPECT_DOUBLE_EQ(gain.getNormalized(), 0.75);
-  EXPECT_EQ(tvtest::u16(gain.getInfo().units), u"dB");
+  EXPECT_EQ(host::u16(gain.getInfo().units), u"dB");
   for (ParamValue n : {0., 0.125, 0.5, 0.9, 1.})
   {
     EXPECT_DOUBLE_EQ(gain.toPlain(n), -60. + 80. * n);

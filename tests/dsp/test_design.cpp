@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/Dsp.h"
+#include "tests/common/Butterworth.h"
 #include "tests/dsp/reference.h"
 
 namespace {
@@ -16,24 +17,19 @@ namespace {
 using dsptest::MakeSpec;
 typedef long double real;
 typedef std::complex<long double> cplx;
-const real kPi = 3.141592653589793238462643383279502884L;
+const real kPi = butterworth::Pi<real>;
 
 enum class Kind { kLowPass, kHighPass };
 
 // |H(e^jw)| of the digital Butterworth filter by bilinear transform.
 real AnalyticMagnitude(Kind kind, int order, real cutoff, real w) {
-  real ratio = std::tan(w / 2) / std::tan(kPi * cutoff);
-  if (kind == Kind::kHighPass) ratio = 1 / ratio;
-  return 1 / std::sqrt(1 + std::pow(ratio, 2 * order));
+  return kind == Kind::kHighPass ? butterworth::HighPassMagnitude(order, cutoff, w)
+                                 : butterworth::LowPassMagnitude(order, cutoff, w);
 }
 
 // The prototype pole k of order N mapped into the z plane.
 cplx AnalyticPole(Kind kind, int order, real cutoff, int k) {
-  const real theta = kPi / 2 + (2 * k + 1) * kPi / (2 * order);
-  const cplx s = std::polar(1.0L, theta);
-  const real t = std::tan(kPi * cutoff);
-  if (kind == Kind::kLowPass) return (1.0L + t * s) / (1.0L - t * s);
-  return -(1.0L + s / t) / (1.0L - s / t);
+  return butterworth::Pole(order, cutoff, k, kind == Kind::kHighPass);
 }
 
 // Response of the designed sections, evaluated independently of the library.
@@ -150,7 +146,7 @@ TEST(ButterworthDesign, SectionsHoldThePolePairsInOrder) {
         EXPECT_NEAR(std::atan2(im, re), std::arg(expected), 1e-8L);
 
         // Q of the analog pole: 1 / (2 cos(angle from the negative real axis)).
-        const real theta = kPi / 2 + (2 * k + 1) * kPi / (2 * type.order);
+        const real theta = butterworth::PrototypeAngle<real>(type.order, k);
         const real q = 1 / (-2 * std::cos(theta));
         if (type.kind == Kind::kLowPass)
           EXPECT_GT(q, previousQ) << "low-pass Q rises with the section";
@@ -201,7 +197,7 @@ TEST(ButterworthDesign, PrototypeAndDigitalLayouts) {
     // back through cos, sin and abs costs another ulp or two).
     EXPECT_NEAR(std::abs(static_cast<cplx>(proto.Pole(k))), std::nextafter(1.0L, 0.0L), 3e-16L);
     EXPECT_NEAR(std::arg(proto.Pole(k)),
-                std::remainder(static_cast<double>(kPi / 2 + (2 * k + 1) * kPi / 16), 2 * static_cast<double>(kPi)),
+                std::remainder(static_cast<double>(butterworth::PrototypeAngle<real>(8, k)), 2 * static_cast<double>(kPi)),
                 1e-15);
     EXPECT_TRUE(std::isinf(proto.Zero(k).real()));
     EXPECT_EQ(proto.Zero(k).imag(), 0.0);
