@@ -129,8 +129,9 @@ private:
   void SizeScratch(size_t frames);
 
   // Crossover cutoffs at or above half the sample rate would give unstable
-  // designs. They are held at 0.45 of it, where a glide still moves without
-  // loud transients (closer to Nyquist the filters' inner states grow huge).
+  // designs, and High Freq reaches 18 kHz, above half of the lower rates. They
+  // are held at 0.45 of it, not just below 0.5: there a glide still moves
+  // without loud transients (closer to Nyquist the filters' inner states grow huge).
   static constexpr double kMaxCutoff = 0.45;
   static double Capped(double cutoff) { return cutoff < kMaxCutoff ? cutoff : kMaxCutoff; }
   static void Design(Dsp::PoleFilter& filter, int order, double cutoff)

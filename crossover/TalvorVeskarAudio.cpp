@@ -4,13 +4,17 @@
 //                               ├─ HP(low) ─ LP(high) ────► mid  ─ × gain ─┼─ sum per route ─ × mix ─┐
 //                               ├─ HP(high) ──────────────► high ─ × gain ─┘   (bypass: dry) │        │
 //                               └──────────────────────────── × (1 - mix) ──────────────────┴─► main │
-//                                  └── split ──┘             band off: adds    outputs 1..3 ◄────┘
-//                                                            nothing
+//                                 └───────── split ────────┘                       outputs 1..3 ◄────┘
 //
-//   split, plain path:  the four running filters advance together, frame by frame.
-//   split, ramped path (Windows builds with SSE3 only): each filter runs by itself
-//                       over the whole block, its coefficients moving from the last
-//                       design to the new one frame by frame.
+//   split:  plain path   the four running filters advance together, frame by frame;
+//           ramped path  (Windows builds with SSE3 only) each filter by itself over
+//                        the whole block, its coefficients moving from the last
+//                        design to the new one frame by frame.
+//   gain:   a band that is off adds nothing.
+//
+// Only Windows builds ramp because Windows sessions have always been rendered
+// that way: there the ramped path is how the plug-in sounds, as the plain path
+// is everywhere else. Neither is a fallback for the other.
 //
 // Each crossover runs either its order-4 pair (24 dB/oct) or its order-8 pair
 // (48 dB/oct); the running pair is always designed for the current cutoff, the
@@ -288,7 +292,7 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
       mCoeffBlocksPerSecond = blocksPerSecond;
       mCoeff = std::exp(-1.0 / (static_cast<double>(blocksPerSecond) * kGlideSeconds));
     }
-    for (ParamSmoother& s : mSmoothers) s.mCoeff = mCoeff;
+    for (ParamSmoother& s : mSmoothers) s.mCoeff = mCoeff;  // moving or not: see mSmoothers
   }
 
   // 2. Crossover glides, before any audio passes the filters.
