@@ -298,9 +298,18 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
   // 2. Crossover glides, before any audio passes the filters.
   for (Crossover* x : mCrossovers) GlideCrossover(*x);
 
-  // 3. Band gains: a band that is off holds its glide and adds nothing.
-  for (const Band& band : mBands)
+  // 3. Band gains: a band that is off holds its glide and adds nothing. Where
+  // each band goes and at what gain, for the whole block: the output pair, or
+  // none when off; routes that name no output pair go to the main output.
+  int bandPair[kNumBands];
+  double bandGain[kNumBands];
+  for (int b = 0; b < kNumBands; ++b)
+  {
+    const Band& band = mBands[b];
     if (band.on) Step(band.gain);
+    bandPair[b] = !band.on ? -1 : band.out >= 1 && band.out < kNumOutputPairs ? band.out : 0;
+    bandGain[b] = band.gain.mCurrent;
+  }
 
   static_assert(kNumCrossovers == 2, "the split below runs two crossovers");
   Dsp::CascadeFilter& lowPass = mLow.RunningA();
@@ -360,12 +369,7 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
       Contribution routed[kNumBands];
       int nRouted = 0;
       for (int b = 0; b < kNumBands; ++b)
-      {
-        // Routes that name no output pair go to the main output.
-        const Band& band = mBands[b];
-        const int route = band.out >= 1 && band.out < kNumOutputPairs ? band.out : 0;
-        if (band.on && route == pair) routed[nRouted++] = {bandBufs[b], band.gain.mCurrent};
-      }
+        if (bandPair[b] == pair) routed[nRouted++] = {bandBufs[b], bandGain[b]};
       WritePair(left, right, routed, nRouted, n, wet, pair == 0 ? dry : nullptr, dryGain);
     }
     done += n;
