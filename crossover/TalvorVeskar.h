@@ -90,10 +90,11 @@ private:
 
   // One crossover's filters: a (low band / high band) and b (mid band edge) of
   // orders 4 and 8, its slope, frequency and glide, the (capped) cutoff the
-  // crossover stands at, and the cutoff each order's pair was last designed at. A design costs far more than a
-  // block of short audio, so a pair is designed only when it is about to run
-  // and stands elsewhere; a design depends on nothing but the order and the
-  // cutoff, so a late design is the same as an early one.
+  // crossover stands at, and the cutoff each order's pair was last designed
+  // at. A design costs far more than a block of short audio, so a pair is
+  // designed only when it is about to run and stands elsewhere; a design
+  // depends on nothing but the order and the cutoff, so a late design is the
+  // same as an early one.
   struct Crossover
   {
     Dsp::PoleFilter& a4;
