@@ -175,7 +175,7 @@ private:
   double mCoeff = 0.0;
 
   // The audio routine's interleaved scratch: dry input, then each band,
-  // mScratchFrames frames each (kScratchBuffers buffers). Longer blocks run through it in slices.
+  // mScratchFrames frames each. Longer blocks run through it in slices.
   static constexpr size_t kDefaultScratchFrames = 1024;
   static constexpr size_t kScratchBuffers = 1 + kNumBands;
   std::vector<double> mScratch;
