@@ -4,10 +4,18 @@
 #include "iplug/IGraphics.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
+namespace
+{
+// Stereo in, and out either on the main pair alone or on every output pair.
+constexpr char kChannelIO[] = "2-2 2-8";
+static_assert(kNumOutputChannels == 8, "kChannelIO names eight output channels");
+}  // namespace
+
 TalvorVeskar::TalvorVeskar(IPlugInstanceInfo instanceInfo)
-  : IPlugVST3(instanceInfo, kNumParams, "2-2 2-8", 1, "TalvorVeskar", "", "Talvor", TalvorVeskarIds::kVendorVersion,
+  : IPlugVST3(instanceInfo, kNumParams, kChannelIO, 1, "TalvorVeskar", "", "Talvor", TalvorVeskarIds::kVendorVersion,
               TalvorVeskarIds::kPlugCode, TalvorVeskarIds::kMfrCode, 0, false, false, false, 0)
 {
   for (ParamSmoother& smoother : mSmoothers)
@@ -31,9 +39,9 @@ TalvorVeskar::TalvorVeskar(IPlugInstanceInfo instanceInfo)
   GetParam(kLowFreq)->SetShape(3.5);
   GetParam(kHighFreq)->InitInt("High Freq", 2500, 200, 18000, "Hz", "");
   GetParam(kHighFreq)->SetShape(3.5);
-  GetParam(kLowOut)->InitEnum("Low Out", 0, 4, "", "");
-  GetParam(kMidOut)->InitEnum("Mid Out", 0, 4, "", "");
-  GetParam(kHighOut)->InitEnum("High Out", 0, 4, "", "");
+  GetParam(kLowOut)->InitEnum("Low Out", 0, kNumOutputPairs, "", "");
+  GetParam(kMidOut)->InitEnum("Mid Out", 0, kNumOutputPairs, "", "");
+  GetParam(kHighOut)->InitEnum("High Out", 0, kNumOutputPairs, "", "");
   GetParam(kDryWet)->InitInt("Dry/Wet", 100, 0, 100, "%", "");
   GetParam(kDryWet)->SetShape(1.0);
   GetParam(kBypass)->InitBool("Bypass", false, "", "");
@@ -43,14 +51,15 @@ TalvorVeskar::TalvorVeskar(IPlugInstanceInfo instanceInfo)
   MakeDefaultPreset("-", 1);
 
   SetInputBusLabel(0, "input");
-  SetOutputBusLabel(0, "main output");
-  SetOutputBusLabel(1, "output 1");
-  SetOutputBusLabel(2, "output 2");
-  SetOutputBusLabel(3, "output 3");
+  static const char* const kOutputLabels[] = {"main output", "output 1", "output 2", "output 3"};
+  static_assert(sizeof(kOutputLabels) / sizeof(kOutputLabels[0]) == kNumOutputPairs, "one label per output pair");
+  for (int pair = 0; pair < kNumOutputPairs; ++pair) SetOutputBusLabel(pair, kOutputLabels[pair]);
 
-  // A host may process a fresh instance before any parameter change or set-up:
-  // start from what those would make of the defaults at the current rate.
-  // The gains and crossovers still glide up from the zeroed smoothers.
+  // A host may process a fresh instance before any parameter change or set-up,
+  // so the constructor already derives the processing state, from what those
+  // would make of the defaults at the current rate, instead of leaving it
+  // unset until the first Reset. The gains and crossovers still glide up from
+  // the zeroed smoothers.
   mSampleRateInt = IParam::TruncToInt(GetSampleRate());
   for (int i = 0; i < kNumParams; ++i) ApplyParamChange(i);
   SizeScratch(kDefaultScratchFrames);
@@ -70,33 +79,37 @@ void TalvorVeskar::ApplyParamChange(int paramIdx)
   const IParam* param = GetParam(paramIdx);
   const double v = param->Value();
 
+  for (int b = 0; b < kNumBands; ++b)
+  {
+    const Band& band = mBands[b];
+    if (paramIdx == kBandParams[b].gain)
+      band.gain.mTarget = param->DBToAmp();
+    else if (paramIdx == kBandParams[b].on)
+      band.on = v != 0.0;
+    else if (paramIdx == kBandParams[b].out)
+      band.out = IParam::TruncToInt(v);
+    else
+      continue;
+    return;
+  }
+  for (int c = 0; c < kNumCrossovers; ++c)
+  {
+    Crossover& x = *mCrossovers[c];
+    if (paramIdx == kCrossoverParams[c].slope)
+    {
+      x.slope = IParam::TruncToInt(v);
+      DesignRunningPair(x);
+      return;
+    }
+    if (paramIdx == kCrossoverParams[c].freq)
+    {
+      x.freqHz = IParam::TruncToInt(v);
+      SetCrossover(x);
+      return;
+    }
+  }
   switch (paramIdx)
   {
-    case kGainLow:
-    case kGainMid:
-    case kGainHigh: mSmoothers[paramIdx].mTarget = param->DBToAmp(); break;
-    case kLowOn: mLowOn = v != 0.0; break;
-    case kMidOn: mMidOn = v != 0.0; break;
-    case kHighOn: mHighOn = v != 0.0; break;
-    case kLowOut: mLowOut = IParam::TruncToInt(v); break;
-    case kMidOut: mMidOut = IParam::TruncToInt(v); break;
-    case kHighOut: mHighOut = IParam::TruncToInt(v); break;
-    case kLowSlope:
-      mLowSlope = IParam::TruncToInt(v);
-      DesignRunningPair(mLow);
-      break;
-    case kHighSlope:
-      mHighSlope = IParam::TruncToInt(v);
-      DesignRunningPair(mHigh);
-      break;
-    case kLowFreq:
-      mLowFreq = IParam::TruncToInt(v);
-      SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLow);
-      break;
-    case kHighFreq:
-      mHighFreq = IParam::TruncToInt(v);
-      SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHigh);
-      break;
     case kDryWet: mMix = param->GetNormalized(); break;
     case kBypass: mBypass = v != 0.0; break;
   }
@@ -109,9 +122,12 @@ void TalvorVeskar::OnParamChangeUI(int paramIdx)
   if (!graphics) return;
   // From the parameter, not mBypass: that one belongs to the audio thread.
   const bool bypass = GetParam(kBypass)->Value() != 0.0;
-  static const int kGrayedParams[] = {kGainLow, kGainMid, kGainHigh, kLowFreq, kHighFreq, kLowOut, kMidOut,
-                                      kHighOut, kLowOn,  kHighOn,  kMidOn,   kLowSlope, kHighSlope, kDryWet};
-  for (int idx : kGrayedParams) graphics->GrayOutControl(idx, bypass);
+  // Every control but the bypass itself.
+  for (const BandParams& band : kBandParams)
+    for (int idx : {band.gain, band.on, band.out}) graphics->GrayOutControl(idx, bypass);
+  for (const CrossoverParams& x : kCrossoverParams)
+    for (int idx : {x.freq, x.slope}) graphics->GrayOutControl(idx, bypass);
+  graphics->GrayOutControl(kDryWet, bypass);
 }
 
 void TalvorVeskar::MoveCrossover(Crossover& x, double cutoff)
@@ -139,12 +155,12 @@ void TalvorVeskar::DesignRunningPair(Crossover& x)
   }
 }
 
-void TalvorVeskar::SetCrossover(int freqHz, ParamSmoother& smoother, Crossover& x)
+void TalvorVeskar::SetCrossover(Crossover& x)
 {
   // Without a usable rate the first Reset sets the target and the designs.
   if (mSampleRateInt <= 0) return;
-  const double cutoff = static_cast<double>(freqHz) / static_cast<double>(mSampleRateInt);
-  smoother.mTarget = cutoff;
+  const double cutoff = static_cast<double>(x.freqHz) / static_cast<double>(mSampleRateInt);
+  x.smoother.mTarget = cutoff;
   MoveCrossover(x, cutoff);
 }
 
@@ -153,7 +169,7 @@ void TalvorVeskar::SizeScratch(size_t frames)
   if (frames == 0 || frames == mScratchFrames) return;
   try
   {
-    std::vector<double> room(4 * 2 * frames);
+    std::vector<double> room(kScratchBuffers * 2 * frames);
     mScratch.swap(room);
     mScratchFrames = frames;
   }
@@ -167,10 +183,12 @@ void TalvorVeskar::Reset()
 {
   WDL_MutexLock lock(&mMutex);
   mSampleRateInt = IParam::TruncToInt(GetSampleRate());
-  mLowFreq = GetParam(kLowFreq)->Int();
-  SetCrossover(mLowFreq, mSmoothers[kLowFreq], mLow);
-  mHighFreq = GetParam(kHighFreq)->Int();
-  SetCrossover(mHighFreq, mSmoothers[kHighFreq], mHigh);
+  for (int c = 0; c < kNumCrossovers; ++c)
+  {
+    Crossover& x = *mCrossovers[c];
+    x.freqHz = GetParam(kCrossoverParams[c].freq)->Int();
+    SetCrossover(x);
+  }
   // The adapter has sized its channels for the largest block by now.
   SizeScratch(static_cast<size_t>(GetBlockSize() > 0 ? GetBlockSize() : 0));
 }
@@ -181,7 +199,6 @@ void TalvorVeskar::OnActivate(bool active)
   if (!active) return;
   // A host's stop and start must not bring back the tail of what played before. The second
   // path's running coefficients stay: they are the designs in use, not signal.
-  Dsp::CascadeFilter* const filters[] = {&mLowBandLP4, &mLowBandLP8, &mHighBandHP4, &mHighBandHP8,
-                                         &mMidBandLP4, &mMidBandLP8, &mMidBandHP4, &mMidBandHP8};
-  for (Dsp::CascadeFilter* filter : filters) filter->Clear();
+  for (Crossover* x : mCrossovers)
+    for (Dsp::CascadeFilter* filter : {&x->a4, &x->b4, &x->a8, &x->b8}) filter->Clear();
 }

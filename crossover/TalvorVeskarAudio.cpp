@@ -1,14 +1,29 @@
-// The audio routine. Per block:
+// The audio routine. The signal road, per block:
 //
 //   inputs ─ interleave ─► dry ─┬─ LP(low) ───────────────► low  ─ × gain ─┐
 //                               ├─ HP(low) ─ LP(high) ────► mid  ─ × gain ─┼─ sum per route ─ × mix ─┐
-//                               └─ HP(high) ──────────────► high ─ × gain ─┘   (bypass: dry) │        │
+//                               ├─ HP(high) ──────────────► high ─ × gain ─┘   (bypass: dry) │        │
 //                               └──────────────────────────── × (1 - mix) ──────────────────┴─► main │
-//                                                                                  outputs 1..3 ◄────┘
+//                                 └───────── split ────────┘                       outputs 1..3 ◄────┘
 //
-// Every sample goes through the same operations in the same order as the
-// plain description: bands scaled by their gains, summed per output in band
-// order, then scaled by the mix, the dry share added last on the main output.
+//   split:  plain path   the four running filters advance together, frame by frame;
+//           ramped path  (Windows builds with SSE3 only) each filter by itself over
+//                        the whole block, its coefficients moving from the last
+//                        design to the new one frame by frame.
+//   gain:   a band that is off adds nothing.
+//
+// Only Windows builds ramp because Windows sessions have always been rendered
+// that way: there the ramped path is how the plug-in sounds, as the plain path
+// is everywhere else. Neither is a fallback for the other.
+//
+// Each crossover runs either its order-4 pair (24 dB/oct) or its order-8 pair
+// (48 dB/oct); the running pair is always designed for the current cutoff, the
+// other one when it is switched to.
+//
+// Every sample goes through the same operations in the same order as when each
+// step above runs over whole buffers in turn: bands scaled by their gains,
+// summed per output in band order from 0.0, then scaled by the mix, the dry
+// share added last on the main output. Only loops are fused, never arithmetic.
 
 #include "crossover/TalvorVeskar.h"
 
@@ -72,6 +87,7 @@ void WritePair(double* left, double* right, const Contribution* bands, size_t fr
                double dryGain)
 {
   // Spelled out per band: the compiler keeps a loop over three otherwise.
+  static_assert(N <= 3, "the sums below are spelled out for three bands");
   const double* p0 = N > 0 ? bands[0].band : nullptr;
   const double* p1 = N > 1 ? bands[1].band : nullptr;
   const double* p2 = N > 2 ? bands[2].band : nullptr;
@@ -120,6 +136,7 @@ template <int N, bool WithDry>
 size_t WritePairAvx(double* left, double* right, const Contribution* bands, size_t frames, double wet,
                     const double* dry, double dryGain)
 {
+  static_assert(N <= 3, "the sums below are spelled out for three bands");
   const double* p0 = N > 0 ? bands[0].band : nullptr;
   const double* p1 = N > 1 ? bands[1].band : nullptr;
   const double* p2 = N > 2 ? bands[2].band : nullptr;
@@ -189,6 +206,7 @@ void Fill(double* dest, size_t n, double v)
 void WritePair(double* left, double* right, const Contribution* bands, int nBands, size_t frames, double wet,
                const double* dry, double dryGain)
 {
+  static_assert(kNumBands <= 3, "the default cases below sum three bands at most");
   if (dry)
   {
     switch (nBands)
@@ -243,13 +261,13 @@ void WriteBypassPair(double* left, double* right, const double* dry, size_t fram
 
 void Silence(double** outputs, size_t frames)
 {
-  for (int c = 0; c < 8; ++c) Fill(outputs[c], frames, 0.0);
+  for (int c = 0; c < kNumOutputChannels; ++c) Fill(outputs[c], frames, 0.0);
 }
 }  // namespace
 
-void TalvorVeskar::GlideCrossover(ParamSmoother& smoother, Crossover& x)
+void TalvorVeskar::GlideCrossover(Crossover& x)
 {
-  if (Step(smoother)) MoveCrossover(x, smoother.mCurrent);
+  if (Step(x.smoother)) MoveCrossover(x, x.smoother.mCurrent);
 }
 
 void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
@@ -261,39 +279,43 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
     return;
   }
 
-  // 1. Smoothing coefficient: a 5 ms time constant counted in whole blocks.
+  // 1. Smoothing coefficient: the glide time constant counted in whole blocks.
+  // Blocks per second is the integer quotient of the truncated rate by the
+  // block length, on purpose: every glide has always stepped at exactly this
+  // rate, and a glide heard in a saved session must stay the same to the bit.
+  // A floating-point quotient would be closer and sound different.
   if (frames)
   {
     const int blocksPerSecond = mSampleRateInt / nFrames;
     if (blocksPerSecond != mCoeffBlocksPerSecond)
     {
       mCoeffBlocksPerSecond = blocksPerSecond;
-      mCoeff = std::exp(-1.0 / (static_cast<double>(blocksPerSecond) * 0.005));
+      mCoeff = std::exp(-1.0 / (static_cast<double>(blocksPerSecond) * kGlideSeconds));
     }
-    for (ParamSmoother& s : mSmoothers) s.mCoeff = mCoeff;
+    for (ParamSmoother& s : mSmoothers) s.mCoeff = mCoeff;  // moving or not: see mSmoothers
   }
 
   // 2. Crossover glides, before any audio passes the filters.
-  GlideCrossover(mSmoothers[kLowFreq], mLow);
-  GlideCrossover(mSmoothers[kHighFreq], mHigh);
+  for (Crossover* x : mCrossovers) GlideCrossover(*x);
 
-  // 3. Band gains: a band that is off holds its glide and adds nothing.
-  struct Band
+  // 3. Band gains: a band that is off holds its glide and adds nothing. Where
+  // each band goes and at what gain, for the whole block: the output pair, or
+  // none when off; routes that name no output pair go to the main output.
+  int bandPair[kNumBands];
+  double bandGain[kNumBands];
+  for (int b = 0; b < kNumBands; ++b)
   {
-    bool on;
-    ParamSmoother& gain;
-    int route;
-  };
-  Band bands[3] = {{mLowOn, mSmoothers[kGainLow], mLowOut},
-                   {mMidOn, mSmoothers[kGainMid], mMidOut},
-                   {mHighOn, mSmoothers[kGainHigh], mHighOut}};
-  for (Band& band : bands)
+    const Band& band = mBands[b];
     if (band.on) Step(band.gain);
+    bandPair[b] = !band.on ? -1 : band.out >= 1 && band.out < kNumOutputPairs ? band.out : 0;
+    bandGain[b] = band.gain.mCurrent;
+  }
 
-  Dsp::CascadeFilter& lowPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mLowBandLP4) : mLowBandLP8;
-  Dsp::CascadeFilter& midHighPass = mLowSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandHP4) : mMidBandHP8;
-  Dsp::CascadeFilter& highPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mHighBandHP4) : mHighBandHP8;
-  Dsp::CascadeFilter& midLowPass = mHighSlope == 0 ? static_cast<Dsp::CascadeFilter&>(mMidBandLP4) : mMidBandLP8;
+  static_assert(kNumCrossovers == 2, "the split below runs two crossovers");
+  Dsp::CascadeFilter& lowPass = mLow.RunningA();
+  Dsp::CascadeFilter& midHighPass = mLow.RunningB();
+  Dsp::CascadeFilter& highPass = mHigh.RunningA();
+  Dsp::CascadeFilter& midLowPass = mHigh.RunningB();
   const double wet = mMix;
   const double dryGain = 1.0 - wet;
 
@@ -304,16 +326,19 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
     const size_t n = std::min(frames - done, mScratchFrames);
     const size_t len = 2 * n;
     double* dry = mScratch.data();
-    double* low = dry + len;
-    double* mid = dry + 2 * len;
-    double* high = dry + 3 * len;
+    double* bandBufs[kNumBands];
+    for (int b = 0; b < kNumBands; ++b) bandBufs[b] = dry + (1 + b) * len;
+    double* low = bandBufs[0];
+    double* mid = bandBufs[1];
+    double* high = bandBufs[2];
 
     // 4. Input: both channels of the slice are read before any output is written.
     const double* in[2] = {inputs[0] + done, inputs[1] + done};
     Dsp::interleave<double, double>(2, n, dry, in);
 
     // 5. Band split, all four filters advanced together. The ramped path
-    // moves its coefficients across the whole block, slices or not.
+    // (Windows only, see the diagram above) moves its coefficients across the
+    // whole block, slices or not, so a sliced block runs it filter by filter.
     if (n == frames || !lowPass.UsesRampedPath())
       Dsp::SplitProcessII(n, dry, lowPass, low, highPass, high, midHighPass, midLowPass, mid);
     else
@@ -329,8 +354,7 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
     }
 
     // 6. Routing, bypass, dry/wet and output, pair by pair.
-    const double* bandBufs[3] = {low, mid, high};
-    for (int pair = 0; pair < 4; ++pair)
+    for (int pair = 0; pair < kNumOutputPairs; ++pair)
     {
       double* left = outputs[2 * pair] + done;
       double* right = outputs[2 * pair + 1] + done;
@@ -342,14 +366,10 @@ void TalvorVeskar::ProcessDoubleReplacing(double** inputs, double** outputs, int
           WriteBypassPair<false>(left, right, dry, n, wet, dryGain);
         continue;
       }
-      Contribution routed[3];
+      Contribution routed[kNumBands];
       int nRouted = 0;
-      for (int b = 0; b < 3; ++b)
-      {
-        // Routes other than 1..3 go to the main output.
-        const int route = bands[b].route >= 1 && bands[b].route <= 3 ? bands[b].route : 0;
-        if (bands[b].on && route == pair) routed[nRouted++] = {bandBufs[b], bands[b].gain.mCurrent};
-      }
+      for (int b = 0; b < kNumBands; ++b)
+        if (bandPair[b] == pair) routed[nRouted++] = {bandBufs[b], bandGain[b]};
       WritePair(left, right, routed, nRouted, n, wet, pair == 0 ? dry : nullptr, dryGain);
     }
     done += n;

@@ -36,11 +36,11 @@ struct Harness
     plug->OnParamChange(idx);
   }
 
-  // Four stereo pairs out of one block; in-place when asked.
+  // Every stereo output pair of one block; in-place when asked.
   struct Block
   {
     std::array<std::vector<double>, 2> in;
-    std::array<std::vector<double>, 8> out;
+    std::array<std::vector<double>, kNumOutputChannels> out;
   };
   Block Run(const std::array<std::vector<double>, 2>& input)
   {
@@ -49,8 +49,8 @@ struct Harness
     const int n = static_cast<int>(input[0].size());
     for (auto& ch : b.out) ch.assign(static_cast<size_t>(n), -7.0);
     double* in[2] = {b.in[0].data(), b.in[1].data()};
-    double* out[8];
-    for (int c = 0; c < 8; ++c) out[c] = b.out[c].data();
+    double* out[kNumOutputChannels];
+    for (int c = 0; c < kNumOutputChannels; ++c) out[c] = b.out[c].data();
     plug->ProcessDoubleReplacing(in, out, n);
     return b;
   }

@@ -1,7 +1,9 @@
 #pragma once
-// The audio routine written out step by step, eight interleaved buffers and
-// all, exactly as its description reads. The plug-in's own routine fuses these
-// steps; every output sample must still be bit-identical to this one.
+// The audio routine written out step by step over whole interleaved buffers,
+// one per band and per output pair, each step finished before the next: the
+// input split by the crossovers, bands scaled and switched, summed per route,
+// bypass, mix and dry share, then deinterleaved. The plug-in's own routine
+// fuses these steps; every output sample must still be bit-identical to this one.
 
 #include "Probe.h"
 #include "tests/dsp/reference.h"
@@ -12,23 +14,26 @@
 #include <memory>
 #include <vector>
 
+// Both references spell out the low, mid and high bands and their two crossovers.
+static_assert(kNumBands == 3 && kNumCrossovers == 2, "the references are written out for three bands");
+
 inline void ReferenceRoutine(TalvorVeskarProbe& p, double** inputs, double** outputs, int n)
 {
   const size_t len = 2 * static_cast<size_t>(n > 0 ? n : 0);
-  std::vector<double> mainBuf(len), dry(len), out1(len), out2(len), out3(len), low(len), mid(len), high(len);
+  std::vector<double> dry(len);
+  std::vector<std::vector<double>> outs(kNumOutputPairs, std::vector<double>(len, 0.0));
 
   if (n > 0)
   {
-    const double c = std::exp(-1.0 / (static_cast<double>(p.SampleRateInt() / n) * 0.005));
+    const double c = std::exp(-1.0 / (static_cast<double>(p.SampleRateInt() / n) * kGlideSeconds));
     for (int i = 0; i < kNumParams; ++i) p.Smoother(i).mCoeff = c;
   }
   for (size_t i = 0; i < len / 2; ++i)
   {
-    mainBuf[2 * i] = inputs[0][i];
-    mainBuf[2 * i + 1] = inputs[1][i];
+    dry[2 * i] = inputs[0][i];
+    dry[2 * i + 1] = inputs[1][i];
   }
-  low = mid = high = dry = mainBuf;
-  for (std::vector<double>* b : {&mainBuf, &out1, &out2, &out3}) b->assign(len, 0.0);
+  std::vector<double> low = dry, mid = dry, high = dry;
 
   auto step = [](ParamSmoother& s) {
     if (s.mCurrent == s.mTarget) return false;
@@ -40,8 +45,7 @@ inline void ReferenceRoutine(TalvorVeskarProbe& p, double** inputs, double** out
   // before any audio, at its value, so this is what the filters hold when
   // every design is made: the reference leaves none out, whatever the
   // plug-in's own changes skipped.
-  step(p.Smoother(kLowFreq));
-  step(p.Smoother(kHighFreq));
+  for (const CrossoverParams& x : kCrossoverParams) step(p.Smoother(x.freq));
   const double lowX = p.Smoother(kLowFreq).mCurrent;
   p.Design(p.LowBandLP4(), 4, lowX);
   p.Design(p.MidBandHP4(), 4, lowX);
@@ -84,43 +88,45 @@ inline void ReferenceRoutine(TalvorVeskarProbe& p, double** inputs, double** out
     for (Dsp::CascadeFilter* f : ran) f->ClearIfNotFinite();
   }
 
-  std::vector<double>* bands[3] = {&low, &mid, &high};
-  const bool on[3] = {p.LowOn(), p.MidOn(), p.HighOn()};
-  const int routes[3] = {p.LowOut(), p.MidOut(), p.HighOut()};
-  for (int b = 0; b < 3; ++b)
+  std::vector<double>* bands[kNumBands] = {&low, &mid, &high};
+  const bool on[kNumBands] = {p.LowOn(), p.MidOn(), p.HighOn()};
+  const int routes[kNumBands] = {p.LowOut(), p.MidOut(), p.HighOut()};
+  for (int b = 0; b < kNumBands; ++b)
   {
+    ParamSmoother& gain = p.Smoother(kBandParams[b].gain);
     if (on[b])
     {
-      step(p.Smoother(kGainLow + b));
-      for (double& s : *bands[b]) s *= p.Smoother(kGainLow + b).mCurrent;
+      step(gain);
+      for (double& s : *bands[b]) s *= gain.mCurrent;
     }
     else
       bands[b]->assign(len, 0.0);
   }
-  std::vector<double>* outs[4] = {&mainBuf, &out1, &out2, &out3};
-  for (int b = 0; b < 3; ++b)
+  for (int b = 0; b < kNumBands; ++b)
   {
-    std::vector<double>& dest = routes[b] >= 1 && routes[b] <= 3 ? *outs[routes[b]] : mainBuf;
+    // Routes that name no output pair go to the main output.
+    std::vector<double>& dest = outs[routes[b] >= 1 && routes[b] < kNumOutputPairs ? routes[b] : 0];
     for (size_t i = 0; i < len; ++i) dest[i] += (*bands[b])[i];
   }
   if (p.Bypass())
-    for (std::vector<double>* o : outs) *o = dry;
+    for (std::vector<double>& o : outs) o = dry;
   const double m = p.Mix();
   for (double& s : dry) s *= 1.0 - m;
-  for (std::vector<double>* o : {&out1, &out2, &out3, &mainBuf})
-    for (double& s : *o) s *= m;
-  for (size_t i = 0; i < len; ++i) mainBuf[i] += dry[i];
-  for (int k = 0; k < 4; ++k)
+  for (std::vector<double>& o : outs)
+    for (double& s : o) s *= m;
+  for (size_t i = 0; i < len; ++i) outs[0][i] += dry[i];
+  for (int k = 0; k < kNumOutputPairs; ++k)
     for (size_t i = 0; i < frames; ++i)
     {
-      outputs[2 * k][i] = (*outs[k])[2 * i];
-      outputs[2 * k + 1][i] = (*outs[k])[2 * i + 1];
+      outputs[2 * k][i] = outs[k][2 * i];
+      outputs[2 * k + 1][i] = outs[k][2 * i + 1];
     }
 }
 
 // ---------------------------------------------------------------------------
-// The whole instance as a host sees it, written out from its description with
-// nothing of the plug-in's own processing: parameter values as they arrive,
+// The whole instance as a host sees it, written out from what each parameter,
+// the set-up and the process call do, with nothing of the plug-in's own
+// processing: parameter values as they arrive,
 // the set-up, the host bypass, long blocks in slices, 32-bit buffers, and the
 // routine over filters of its own. The filters only borrow the library's
 // design; their arithmetic is the literal one of tests/dsp/reference.h on the
@@ -149,10 +155,7 @@ public:
     mBlockSize = std::min(maxBlock, 1 << 16);
     mHostBypass = false;
     mRate = IParam::TruncToInt(sampleRate);
-    mLowFreq = mParams.GetParam(kLowFreq)->Int();
-    SetCrossover(0, mLowFreq);
-    mHighFreq = mParams.GetParam(kHighFreq)->Int();
-    SetCrossover(1, mHighFreq);
+    for (int c = 0; c < kNumCrossovers; ++c) SetCrossover(c, mParams.GetParam(kCrossoverParams[c].freq)->Int());
   }
 
   // A parameter took the value the instance's parameter now holds.
@@ -161,24 +164,19 @@ public:
     const IParam* p = mParams.GetParam(idx);
     if (!p) return;
     const double v = p->Value();
-    switch (idx)
+    for (int b = 0; b < kNumBands; ++b)
     {
-      case kGainLow:
-      case kGainMid:
-      case kGainHigh: mGlide[idx].target = p->DBToAmp(); break;
-      case kLowOn:
-      case kMidOn:
-      case kHighOn: mOn[idx - kLowOn] = v != 0.0; break;
-      case kLowOut:
-      case kMidOut:
-      case kHighOut: mRoute[idx - kLowOut] = IParam::TruncToInt(v); break;
-      case kLowSlope:
-      case kHighSlope: mSlope[idx - kLowSlope] = IParam::TruncToInt(v); break;
-      case kLowFreq: SetCrossover(0, mLowFreq = IParam::TruncToInt(v)); break;
-      case kHighFreq: SetCrossover(1, mHighFreq = IParam::TruncToInt(v)); break;
-      case kDryWet: mMix = p->GetNormalized(); break;
-      case kBypass: mBypass = v != 0.0; break;
+      if (idx == kBandParams[b].gain) mGlide[idx].target = p->DBToAmp();
+      if (idx == kBandParams[b].on) mOn[b] = v != 0.0;
+      if (idx == kBandParams[b].out) mRoute[b] = IParam::TruncToInt(v);
     }
+    for (int c = 0; c < kNumCrossovers; ++c)
+    {
+      if (idx == kCrossoverParams[c].slope) mSlope[c] = IParam::TruncToInt(v);
+      if (idx == kCrossoverParams[c].freq) SetCrossover(c, IParam::TruncToInt(v));
+    }
+    if (idx == kDryWet) mMix = p->GetNormalized();
+    if (idx == kBypass) mBypass = v != 0.0;
   }
 
   void SetHostBypass(bool on) { mHostBypass = on; }
@@ -190,7 +188,7 @@ public:
     if (frames < 0) return;
     if (mBlockSize == 0)
     {
-      for (int c = 0; c < 8; ++c) std::fill(out[c], out[c] + frames, Sample(0));
+      for (int c = 0; c < kNumOutputChannels; ++c) std::fill(out[c], out[c] + frames, Sample(0));
       return;
     }
     int offset = 0;
@@ -198,7 +196,7 @@ public:
     {
       const int n = std::min(frames - offset, mBlockSize);
       std::array<std::vector<double>, 2> x;
-      std::array<std::vector<double>, 8> y;
+      std::array<std::vector<double>, kNumOutputChannels> y;
       for (int c = 0; c < 2; ++c) x[c].assign(in[c] + offset, in[c] + offset + n);
       for (auto& ch : y) ch.assign(static_cast<size_t>(n), 0.0);
       if (mHostBypass)
@@ -209,11 +207,11 @@ public:
       else
       {
         double* xp[2] = {x[0].data(), x[1].data()};
-        double* yp[8];
-        for (int c = 0; c < 8; ++c) yp[c] = y[c].data();
+        double* yp[kNumOutputChannels];
+        for (int c = 0; c < kNumOutputChannels; ++c) yp[c] = y[c].data();
         Routine(xp, yp, n);
       }
-      for (int c = 0; c < 8; ++c)
+      for (int c = 0; c < kNumOutputChannels; ++c)
         for (int i = 0; i < n; ++i) out[c][offset + i] = static_cast<Sample>(y[c][static_cast<size_t>(i)]);
       offset += n;
     } while (offset < frames);
@@ -278,7 +276,7 @@ private:
   {
     if (mRate <= 0) return;
     const double cutoff = static_cast<double>(hz) / static_cast<double>(mRate);
-    mGlide[kLowFreq + crossover].target = cutoff;
+    mGlide[kCrossoverParams[crossover].freq].target = cutoff;
     DesignCrossover(crossover, cutoff);
   }
   bool Step(Glide& g)
@@ -315,7 +313,7 @@ private:
     const size_t frames = static_cast<size_t>(n), len = 2 * frames;
     if (n > 0)
     {
-      const double c = std::exp(-1.0 / (static_cast<double>(mRate / n) * 0.005));
+      const double c = std::exp(-1.0 / (static_cast<double>(mRate / n) * kGlideSeconds));
       for (Glide& g : mGlide) g.coeff = c;
     }
     std::vector<double> dry(len);
@@ -325,11 +323,10 @@ private:
       dry[2 * i + 1] = inputs[1][i];
     }
     std::vector<double> low = dry, mid = dry, high = dry;
-    std::vector<double> outs[4] = {std::vector<double>(len), std::vector<double>(len), std::vector<double>(len),
-                                   std::vector<double>(len)};
-    for (int x = 0; x < 2; ++x)
+    std::vector<std::vector<double>> outs(kNumOutputPairs, std::vector<double>(len));
+    for (int x = 0; x < kNumCrossovers; ++x)
     {
-      Glide& g = mGlide[kLowFreq + x];
+      Glide& g = mGlide[kCrossoverParams[x].freq];
       const double before = g.current;
       if (Step(g))
       {
@@ -342,29 +339,30 @@ private:
     Run(1, false, frames, high.data());
     Run(1, true, frames, mid.data());
 
-    std::vector<double>* bands[3] = {&low, &mid, &high};
-    for (int b = 0; b < 3; ++b)
+    std::vector<double>* bands[kNumBands] = {&low, &mid, &high};
+    for (int b = 0; b < kNumBands; ++b)
     {
+      Glide& gain = mGlide[kBandParams[b].gain];
       if (mOn[b])
       {
-        Step(mGlide[kGainLow + b]);
-        for (double& s : *bands[b]) s *= mGlide[kGainLow + b].current;
+        Step(gain);
+        for (double& s : *bands[b]) s *= gain.current;
       }
       else
         bands[b]->assign(len, 0.0);
     }
-    for (int b = 0; b < 3; ++b)
+    for (int b = 0; b < kNumBands; ++b)
     {
-      std::vector<double>& dest = outs[mRoute[b] >= 1 && mRoute[b] <= 3 ? mRoute[b] : 0];
+      std::vector<double>& dest = outs[mRoute[b] >= 1 && mRoute[b] < kNumOutputPairs ? mRoute[b] : 0];
       for (size_t i = 0; i < len; ++i) dest[i] += (*bands[b])[i];
     }
     if (mBypass)
       for (std::vector<double>& o : outs) o = dry;
     for (double& s : dry) s *= 1.0 - mMix;
-    for (int k : {1, 2, 3, 0})
-      for (double& s : outs[k]) s *= mMix;
+    for (std::vector<double>& o : outs)
+      for (double& s : o) s *= mMix;
     for (size_t i = 0; i < len; ++i) outs[0][i] += dry[i];
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kNumOutputPairs; ++k)
       for (size_t i = 0; i < frames; ++i)
       {
         outputs[2 * k][i] = outs[k][2 * i];
@@ -378,12 +376,11 @@ private:
   int mBlockSize = 0;
   bool mHostBypass = false;
   Glide mGlide[kNumParams];
-  bool mOn[3] = {};
-  int mRoute[3] = {};
-  int mSlope[2] = {};
-  int mLowFreq = 0, mHighFreq = 0;
+  bool mOn[kNumBands] = {};
+  int mRoute[kNumBands] = {};
+  int mSlope[kNumCrossovers] = {};
   double mMix = 0.0;
   bool mBypass = false;
-  std::unique_ptr<Bank> mBanks[2] = {std::make_unique<Bank>(), std::make_unique<Bank>()};
+  std::unique_ptr<Bank> mBanks[kNumCrossovers] = {std::make_unique<Bank>(), std::make_unique<Bank>()};
   int mStuckSteps = 0;
 };

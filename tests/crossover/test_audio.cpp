@@ -9,19 +9,19 @@
 
 namespace
 {
-// The smoothing coefficient from its definition: whole blocks per second, a 5 ms constant.
+// The smoothing coefficient from its definition: whole blocks per second, the glide time constant.
 double Coefficient(int sampleRate, int frames)
 {
   const int q = sampleRate / frames;
-  return std::exp(-1.0 / (q * 0.005));
+  return std::exp(-1.0 / (q * kGlideSeconds));
 }
 
-using Pairs = std::array<std::array<std::vector<double>, 2>, 4>;
+using Pairs = std::array<std::array<std::vector<double>, 2>, kNumOutputPairs>;
 
 Pairs PairsOf(const Harness::Block& b)
 {
   Pairs p;
-  for (int k = 0; k < 4; ++k) p[k] = {b.out[2 * k], b.out[2 * k + 1]};
+  for (int k = 0; k < kNumOutputPairs; ++k) p[k] = {b.out[2 * k], b.out[2 * k + 1]};
   return p;
 }
 }  // namespace
@@ -105,7 +105,7 @@ TEST(AudioGlide, ZeroFrameBlocksStepButWriteNothing)
     // The very first block: coefficients still 0, every step lands on its target.
     Harness h;
     double* in[2] = {nullptr, nullptr};
-    double* out[8] = {};
+    double* out[kNumOutputChannels] = {};
     h.plug->ProcessDoubleReplacing(in, out, 0);
     EXPECT_EQ(h.probe.Smoother(kGainLow).mCoeff, 0.0);
     EXPECT_EQ(h.probe.Smoother(kGainLow).mCurrent, 1.0);
@@ -132,14 +132,14 @@ TEST(AudioRouting, OutputPairsCarryTheirBandsTheMixAndTheBypass)
     return PairsOf(h.Run(x))[0];
   };
   const auto x = Harness::Noise(512, 42);
-  const std::array<std::vector<double>, 2> bands[3] = {bandAlone(kLowOn, x), bandAlone(kMidOn, x),
+  const std::array<std::vector<double>, 2> bands[kNumBands] = {bandAlone(kLowOn, x), bandAlone(kMidOn, x),
                                                        bandAlone(kHighOn, x)};
 
   struct Case
   {
     const char* what;
-    double routes[3];  // plain values as a restored state brings them
-    bool on[3];
+    double routes[kNumBands];  // plain values as a restored state brings them
+    bool on[kNumBands];
     double mixPercent;
     bool bypass;
   } cases[] = {
@@ -158,12 +158,10 @@ TEST(AudioRouting, OutputPairsCarryTheirBandsTheMixAndTheBypass)
   {
     SCOPED_TRACE(c.what);
     Harness h;
-    const int routeParams[3] = {kLowOut, kMidOut, kHighOut};
-    const int onParams[3] = {kLowOn, kMidOn, kHighOn};
-    for (int b = 0; b < 3; ++b)
+    for (int b = 0; b < kNumBands; ++b)
     {
-      h.SetPlain(routeParams[b], c.routes[b]);
-      h.SetPlain(onParams[b], c.on[b] ? 1.0 : 0.0);
+      h.SetPlain(kBandParams[b].out, c.routes[b]);
+      h.SetPlain(kBandParams[b].on, c.on[b] ? 1.0 : 0.0);
     }
     h.SetPlain(kDryWet, c.mixPercent);
     h.SetPlain(kBypass, c.bypass ? 1.0 : 0.0);
@@ -171,7 +169,7 @@ TEST(AudioRouting, OutputPairsCarryTheirBandsTheMixAndTheBypass)
     const Pairs got = PairsOf(h.Run(x));
 
     const double m = c.mixPercent / 100.0;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kNumOutputPairs; ++k)
       for (int ch = 0; ch < 2; ++ch)
         for (size_t s = 0; s < 512; ++s)
         {
@@ -179,10 +177,10 @@ TEST(AudioRouting, OutputPairsCarryTheirBandsTheMixAndTheBypass)
           if (c.bypass)
             wet = x[ch][s];
           else
-            for (int b = 0; b < 3; ++b)
+            for (int b = 0; b < kNumBands; ++b)
             {
               const int r = IParam::TruncToInt(c.routes[b]);
-              if (c.on[b] && (r >= 1 && r <= 3 ? r : 0) == k) wet += bands[b][ch][s];
+              if (c.on[b] && (r >= 1 && r < kNumOutputPairs ? r : 0) == k) wet += bands[b][ch][s];
             }
           const double expected = m * wet + (k == 0 ? (1.0 - m) * x[ch][s] : 0.0);
           ASSERT_NEAR(got[k][ch][s], expected, 1e-12) << "pair " << k << " channel " << ch << " sample " << s;
@@ -202,15 +200,15 @@ TEST(AudioRouting, SharedInputAndOutputMemoryGivesTheSameResult)
   {
     auto x = Harness::Noise(256, 100 + block);
     Harness::Block expected = apart.Run(x);
-    std::array<std::vector<double>, 8> out;
+    std::array<std::vector<double>, kNumOutputChannels> out;
     for (auto& ch : out) ch.assign(256, 0.0);
     out[0] = x[0];
     out[1] = x[1];
     double* in[2] = {out[0].data(), out[1].data()};
-    double* outs[8];
-    for (int c = 0; c < 8; ++c) outs[c] = out[c].data();
+    double* outs[kNumOutputChannels];
+    for (int c = 0; c < kNumOutputChannels; ++c) outs[c] = out[c].data();
     inPlace.plug->ProcessDoubleReplacing(in, outs, 256);
-    for (int c = 0; c < 8; ++c) ASSERT_EQ(out[c], expected.out[c]) << "block " << block << " channel " << c;
+    for (int c = 0; c < kNumOutputChannels; ++c) ASSERT_EQ(out[c], expected.out[c]) << "block " << block << " channel " << c;
   }
 }
 

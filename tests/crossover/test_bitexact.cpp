@@ -1,4 +1,5 @@
-// The fused audio routine against its step-by-step description, bit for bit,
+// The fused audio routine against the same steps run one after another over
+// whole buffers (ReferenceRoutine), bit for bit,
 // through histories of parameter changes, glides and block sizes, on both
 // filter paths.
 
@@ -106,21 +107,22 @@ int ExpectRowsMatch(const std::vector<Row>& rows, double rate, int maxBlock)
         x[0][3] = std::numeric_limits<double>::quiet_NaN();
         x[1][4] = -std::numeric_limits<double>::infinity();
       }
-      const ParamSmoother glides[2] = {fused.probe.Smoother(kLowFreq), fused.probe.Smoother(kHighFreq)};
+      ParamSmoother glides[kNumCrossovers];
+      for (int g = 0; g < kNumCrossovers; ++g) glides[g] = fused.probe.Smoother(kCrossoverParams[g].freq);
       Harness::Block got = fused.Run(x);
-      for (int g = 0; g < 2; ++g)
+      for (int g = 0; g < kNumCrossovers; ++g)
         if (glides[g].mCurrent != glides[g].mTarget &&
-            fused.probe.Smoother(g ? kHighFreq : kLowFreq).mCurrent == glides[g].mCurrent)
+            fused.probe.Smoother(kCrossoverParams[g].freq).mCurrent == glides[g].mCurrent)
           ++stuck;
 
-      std::array<std::vector<double>, 8> expected;
+      std::array<std::vector<double>, kNumOutputChannels> expected;
       for (auto& ch : expected) ch.assign(static_cast<size_t>(row.frames), -7.0);
       double* in[2] = {x[0].data(), x[1].data()};
-      double* out[8];
-      for (int c = 0; c < 8; ++c) out[c] = expected[c].data();
+      double* out[kNumOutputChannels];
+      for (int c = 0; c < kNumOutputChannels; ++c) out[c] = expected[c].data();
       ReferenceRoutine(reference.probe, in, out, row.frames);
 
-      for (int c = 0; c < 8; ++c)
+      for (int c = 0; c < kNumOutputChannels; ++c)
         for (int s = 0; s < row.frames; ++s)
           if (!SameBits(got.out[c][s], expected[c][s]))
           {

@@ -82,7 +82,7 @@ struct Snapshot
            mix == o.mix && bypass == o.bypass && designs == o.designs &&
            std::memcmp(smoothers, o.smoothers, sizeof(smoothers)) == 0;
   }
-  bool on[3];
+  bool on[kNumBands];
   int routes[8];
   double mix;
   bool bypass;

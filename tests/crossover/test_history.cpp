@@ -1,5 +1,5 @@
-// Whole histories through the VST 3 process call against the literal
-// description of the instance (ReferenceInstance), bit for bit: glides that
+// Whole histories through the VST 3 process call against the instance written
+// out step by step with filters of its own (ReferenceInstance), bit for bit: glides that
 // stick short of their targets, re-sent values, slope switches during and
 // after a glide, routing, mix, bypass, host bypass, empty, single-frame, odd
 // and over-long blocks, a new set-up, both sample sizes, three rates.
@@ -119,7 +119,7 @@ struct Driven
   {
     plug->initialize(nullptr);
     plug->activateBus(kAudio, kInput, 0, true);
-    for (int32 b = 0; b < 4; ++b) plug->activateBus(kAudio, kOutput, b, true);
+    for (int32 b = 0; b < kNumOutputPairs; ++b) plug->activateBus(kAudio, kOutput, b, true);
   }
   ~Driven() { plug->terminate(); }
 
@@ -139,9 +139,9 @@ struct Driven
   template <class Sample>
   void Process(int frames, Sample** in, Sample** out)
   {
-    AudioBusBuffers inBus{}, outBus[4]{};
+    AudioBusBuffers inBus{}, outBus[kNumOutputPairs]{};
     ProcessData data{};
-    host::WireProcessData(data, inBus, outBus, in, out, frames, 4);
+    host::WireProcessData(data, inBus, outBus, in, out, frames, kNumOutputPairs);
     ASSERT_EQ(plug->process(data), kResultOk);
   }
 
@@ -158,7 +158,7 @@ bool SameDesign(const Dsp::Cascade& a, const Dsp::Cascade& b)
 }
 
 // The designs the instance's selected filters hold after a block are the ones
-// the description runs with: on the second path, which ramps from what a
+// the reference instance runs with: on the second path, which ramps from what a
 // filter last ran with, this is what keeps it identical too.
 void ExpectSelectedDesigns(TalvorVeskarProbe& p, const ReferenceInstance& ref)
 {
@@ -191,26 +191,26 @@ void Replay(OnSetup setup, OnChange change, OnBlock block)
   }
 }
 
-// Eight output channels of one block, filled with a marker before the call.
+// Every output channel of one block, filled with a marker before the call.
 template <class Sample>
 struct Outputs
 {
   explicit Outputs(int frames)
   {
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < kNumOutputChannels; ++c)
     {
       ch[c].assign(static_cast<size_t>(frames), Sample(-7));
       ptr[c] = ch[c].data();
     }
   }
-  std::array<std::vector<Sample>, 8> ch;
-  Sample* ptr[8];
+  std::array<std::vector<Sample>, kNumOutputChannels> ch;
+  Sample* ptr[kNumOutputChannels];
 };
 
 template <class Sample>
 testing::AssertionResult SameOutputs(const Outputs<Sample>& got, const Outputs<Sample>& expected)
 {
-  for (int c = 0; c < 8; ++c)
+  for (int c = 0; c < kNumOutputChannels; ++c)
     for (size_t s = 0; s < got.ch[c].size(); ++s)
       if (!SameBitsOrBothNaN(got.ch[c][s], expected.ch[c][s]))
         return testing::AssertionFailure() << "block of " << got.ch[c].size() << " frames, channel " << c
@@ -232,8 +232,8 @@ bool SameBlock(Got& got, Expected& expected, const Row& r, unsigned seed)
   return static_cast<bool>(same);
 }
 
-// Runs the history on the instance and on the description; returns the
-// description's count of stuck glide steps.
+// Runs the history on the instance and on the reference instance; returns the
+// reference's count of stuck glide steps.
 template <class Sample>
 int RunHistory(double rate, const KernelForm& form)
 {
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(KernelForms, History, testing::ValuesIn(kForms),
 // The second path followed through the same histories at the level of the
 // crossover's filters: the library's ramped processing against its literal
 // arithmetic, with the glides, slope switches (a filter ramps on from what it
-// last ran with) and redesigns of the description.
+// last ran with) and redesigns of the reference instance.
 TEST(History, SecondPathMatchesItsArithmeticThroughTheHistories)
 {
   for (double rate : kRates)

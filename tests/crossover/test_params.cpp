@@ -131,15 +131,15 @@ TEST_F(PluginTest, IdentityBusLabelsAndChannels)
   EXPECT_EQ(plug->GetMfrID(), 0x546C7672);  // 'Tlvr'
   EXPECT_EQ(plug->GetLatency(), 0);
   EXPECT_EQ(plug->NInChannels(), 2);
-  EXPECT_EQ(plug->NOutChannels(), 8);
+  EXPECT_EQ(plug->NOutChannels(), kNumOutputChannels);
   EXPECT_TRUE(plug->LegalIO(2, 2));
-  EXPECT_TRUE(plug->LegalIO(2, 8));
+  EXPECT_TRUE(plug->LegalIO(2, kNumOutputChannels));
   EXPECT_FALSE(plug->LegalIO(1, 1));
   ASSERT_EQ(plug->NInputBusLabels(), 1);
   EXPECT_STREQ(plug->GetInputBusLabel(0)->Get(), "input");
-  const char* outs[] = {"main output", "output 1", "output 2", "output 3"};
-  ASSERT_EQ(plug->NOutputBusLabels(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_STREQ(plug->GetOutputBusLabel(i)->Get(), outs[i]);
+  const char* outs[kNumOutputPairs] = {"main output", "output 1", "output 2", "output 3"};
+  ASSERT_EQ(plug->NOutputBusLabels(), kNumOutputPairs);
+  for (int i = 0; i < kNumOutputPairs; ++i) EXPECT_STREQ(plug->GetOutputBusLabel(i)->Get(), outs[i]);
   EXPECT_EQ(plug->GetSampleRate(), 44100.0);
 }
 

@@ -34,7 +34,7 @@ struct Host
       in[c].assign(static_cast<size_t>(longest), Sample(0.25));
       inPtr[c] = in[c].data();
     }
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < kNumOutputChannels; ++c)
     {
       out[c].assign(static_cast<size_t>(longest), Sample(0));
       outPtr[c] = out[c].data();
@@ -72,11 +72,11 @@ struct Host
   }
 
   std::unique_ptr<TalvorVeskar> plug = std::make_unique<TalvorVeskar>(IPlugInstanceInfo());
-  std::vector<Sample> in[2], out[8];
+  std::vector<Sample> in[2], out[kNumOutputChannels];
   Sample* inPtr[2];
-  Sample* outPtr[8];
+  Sample* outPtr[kNumOutputChannels];
   AudioBusBuffers inBus{};
-  AudioBusBuffers outBus[4]{};
+  AudioBusBuffers outBus[kNumOutputPairs]{};
   ProcessData data{};
 };
 
@@ -126,8 +126,8 @@ TEST(ProcessAllocation, AudioBlocksAfterSetUpAllocateNothing)
 {
   for (int maxBlock : {32, 512, 4096})
   {
-    EXPECT_EQ(AllocationsWhileProcessing<float>(maxBlock, 4), 0) << "32-bit, " << maxBlock;
-    EXPECT_EQ(AllocationsWhileProcessing<double>(maxBlock, 4), 0) << "64-bit, " << maxBlock;
+    EXPECT_EQ(AllocationsWhileProcessing<float>(maxBlock, kNumOutputPairs), 0) << "32-bit, " << maxBlock;
+    EXPECT_EQ(AllocationsWhileProcessing<double>(maxBlock, kNumOutputPairs), 0) << "64-bit, " << maxBlock;
     EXPECT_EQ(AllocationsWhileProcessing<float>(maxBlock, 1), 0) << "32-bit, main pair only, " << maxBlock;
   }
 }
