@@ -4,7 +4,7 @@
 // context until a test adds them. The outputs start at -7 so a sample the
 // plug-in leaves unwritten shows. Shared by the Linux and Windows host tests.
 
-#include "vst3/vst3processor.h"
+#include "vst3/abi/vst3processor.h"
 
 #include <vector>
 
