@@ -212,6 +212,11 @@ TEST(ButterworthDesign, PrototypeAndDigitalLayouts) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(hp.GetDigitalLayout().Zero(k), Dsp::complex_t(1.0, 0.0));
 }
 
+bool SameCoefficients(Dsp::Coefficients const& a, Dsp::Coefficients const& b) {
+  return dsptest::SameBits(a.a1, b.a1) && dsptest::SameBits(a.a2, b.a2) && dsptest::SameBits(a.b0, b.b0) &&
+         dsptest::SameBits(a.b1, b.b1) && dsptest::SameBits(a.b2, b.b2);
+}
+
 TEST(ButterworthDesign, RedesignAtSameCutoffGivesIdenticalCoefficients) {
   for (TypeCase const& type : kTypes) {
     SCOPED_TRACE(type.name);
@@ -221,9 +226,7 @@ TEST(ButterworthDesign, RedesignAtSameCutoffGivesIdenticalCoefficients) {
     for (int s = 0; s < type.order / 2; ++s) {
       Dsp::Coefficients const& a = once.Filter().Designed(s);
       Dsp::Coefficients const& b = twice.Filter().Designed(s);
-      EXPECT_TRUE(dsptest::SameBits(a.a1, b.a1) && dsptest::SameBits(a.a2, b.a2) &&
-                  dsptest::SameBits(a.b0, b.b0) && dsptest::SameBits(a.b1, b.b1) &&
-                  dsptest::SameBits(a.b2, b.b2))
+      EXPECT_TRUE(SameCoefficients(a, b))
           << "section " << s;
     }
   }
@@ -286,9 +289,7 @@ TEST(ButterworthDesign, AnotherOrderDesignsItsOwnPrototype) {
       for (int s = 0; s < fresh.GetNumSections(); ++s) {
         Dsp::Coefficients const& a = reused.Designed(s);
         Dsp::Coefficients const& b = fresh.Designed(s);
-        EXPECT_TRUE(dsptest::SameBits(a.a1, b.a1) && dsptest::SameBits(a.a2, b.a2) &&
-                    dsptest::SameBits(a.b0, b.b0) && dsptest::SameBits(a.b1, b.b1) &&
-                    dsptest::SameBits(a.b2, b.b2))
+        EXPECT_TRUE(SameCoefficients(a, b))
             << "section " << s;
       }
     }
