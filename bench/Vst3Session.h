@@ -15,18 +15,21 @@
 #include <memory>
 #include <vector>
 
-namespace bench {
+namespace bench
+{
 
 using namespace Steinberg;
 
 // How the glides stand when the measured blocks start.
-enum class Glides {
+enum class Glides
+{
   kAtRest,            // every glide exactly on its target (checked)
   kSettled,           // ordinary blocks for a second of audio: at rest or stuck a few ulps short
   kLowFreqEveryBlock  // at rest, then a new Low Freq before every block
 };
 
-struct Case {
+struct Case
+{
   double rate;
   int frames;
   int slope;  // dB/oct, both crossovers
@@ -34,10 +37,12 @@ struct Case {
 };
 
 // The module, loaded once for the whole run.
-inline HostModule& Module() {
+inline HostModule& Module()
+{
   static HostModule* module = [] {
     auto* m = new HostModule();
-    if (!m->Handle() || !m->entry || !m->getFactory || !m->entry(m->Handle())) {
+    if (!m->Handle() || !m->entry || !m->getFactory || !m->entry(m->Handle()))
+    {
       std::fprintf(stderr, "cannot load %s: %s\n", TV_MODULE_PATH, dlerror());
       std::exit(1);
     }
@@ -46,10 +51,12 @@ inline HostModule& Module() {
   return *module;
 }
 
-class Session {
- public:
+class Session
+{
+public:
   // An instance made by the module's factory.
-  Session() {
+  Session()
+  {
     IPluginFactory* factory = Module().getFactory();
     void* obj = nullptr;
     if (factory->createInstance(PluginClassId(), Vst::IComponent::iid, &obj) != kResultOk) std::abort();
@@ -60,16 +67,19 @@ class Session {
     Start();
   }
   // The plug-in class itself, for a look at its glides.
-  explicit Session(std::unique_ptr<TalvorVeskar> plug) : mPlug(std::move(plug)) {
+  explicit Session(std::unique_ptr<TalvorVeskar> plug) : mPlug(std::move(plug))
+  {
     mComponent = mPlug.get();
     mProcessor = mPlug.get();
     mController = mPlug.get();
     Start();
   }
-  ~Session() {
+  ~Session()
+  {
     mComponent->setActive(false);
     mComponent->terminate();
-    if (!mPlug) {
+    if (!mPlug)
+    {
       mController->release();
       mProcessor->release();
       mComponent->release();
@@ -80,14 +90,18 @@ class Session {
 
   // Brings the instance to the state the case starts from; the measured
   // blocks then go through Block().
-  void Prepare(const Case& c) {
+  void Prepare(const Case& c)
+  {
     const double steep = c.slope == 48 ? 1.0 : 0.0;
     mController->setParamNormalized(kLowSlope, steep);
     mController->setParamNormalized(kHighSlope, steep);
-    if (c.glides == Glides::kSettled) {
+    if (c.glides == Glides::kSettled)
+    {
       Setup(c.rate, c.frames, Vst::kSample32);
       Silence(static_cast<int>(c.rate), c.frames);
-    } else {
+    }
+    else
+    {
       Rest(c.rate);
       Setup(c.rate, c.frames, Vst::kSample32);
     }
@@ -97,13 +111,15 @@ class Session {
 
   // Every glide lands on its target in one block longer than the integer
   // sample rate (the smoothing coefficient is then 0).
-  void Rest(double rate) {
+  void Rest(double rate)
+  {
     const int n = static_cast<int>(rate) + 1;
     Setup(rate, n, Vst::kSample32);
     Silence(n, n);
   }
 
-  void Setup(double rate, int maxBlock, int32 sampleSize) {
+  void Setup(double rate, int maxBlock, int32 sampleSize)
+  {
     mComponent->setActive(false);
     Vst::ProcessSetup setup{Vst::kRealtime, sampleSize, maxBlock, rate};
     if (mProcessor->setupProcessing(setup) != kResultOk) std::abort();
@@ -112,8 +128,10 @@ class Session {
   }
 
   // One measured block: white noise in, four stereo pairs out.
-  void Block() {
-    if (mLowFreqMoves) {
+  void Block()
+  {
+    if (mLowFreqMoves)
+    {
       // 200 to 327 Hz and back, a new value every block.
       const int step = static_cast<int>(mBlocks++ % 256);
       const double hz = 200.0 + (step < 128 ? step : 255 - step);
@@ -123,7 +141,8 @@ class Session {
   }
 
   // A second of silence (or `total` frames) in blocks of `frames`.
-  void Silence(int total, int frames) {
+  void Silence(int total, int frames)
+  {
     Resize(frames);
     for (auto& ch : mIn32) std::fill(ch.begin(), ch.end(), 0.0f);
     for (int done = 0; done < total; done += frames) mProcessor->process(mData);
@@ -136,22 +155,25 @@ class Session {
   const std::vector<float>& Out32(int c) const { return mOut32[c]; }
 
   // 64-bit buffers of `frames`, for checks: in and out are 2 and 8 channels.
-  void Process64(int frames, double* const* in, double* const* out) {
+  void Process64(int frames, double* const* in, double* const* out)
+  {
     Vst::AudioBusBuffers inBus{}, outBus[4]{};
     Vst::ProcessData data{};
     host::WireProcessData(data, inBus, outBus, const_cast<double**>(in), const_cast<double**>(out), frames, 4);
     mProcessor->process(data);
   }
 
- private:
-  void Start() {
+private:
+  void Start()
+  {
     if (mComponent->initialize(&mApp) != kResultOk) std::abort();
     mComponent->activateBus(Vst::kAudio, Vst::kInput, 0, true);
     for (int32 b = 0; b < mComponent->getBusCount(Vst::kAudio, Vst::kOutput); ++b)
       mComponent->activateBus(Vst::kAudio, Vst::kOutput, b, true);
   }
 
-  void Resize(int frames) {
+  void Resize(int frames)
+  {
     mIn32.assign(2, std::vector<float>(static_cast<size_t>(frames)));
     mOut32.assign(8, std::vector<float>(static_cast<size_t>(frames)));
     for (int c = 0; c < 2; ++c) mInPtr[c] = mIn32[c].data();
@@ -163,10 +185,12 @@ class Session {
     mData.symbolicSampleSize = mSampleSize;
     Fill();
   }
-  void Fill() {
+  void Fill()
+  {
     const size_t frames = mIn32[0].size();
     const std::vector<double> noise = Noise(2 * frames);
-    for (size_t i = 0; i < frames; ++i) {
+    for (size_t i = 0; i < frames; ++i)
+    {
       mIn32[0][i] = static_cast<float>(noise[i]);
       mIn32[1][i] = static_cast<float>(noise[frames + i]);
     }
@@ -189,7 +213,8 @@ class Session {
 
 // Whether the case's glides stand as its name says: prepares the plug-in
 // class the same way and looks at its five glides.
-inline bool GlidesAtRest(const Case& c) {
+inline bool GlidesAtRest(const Case& c)
+{
   Session s(std::make_unique<TalvorVeskar>(IPlugInstanceInfo()));
   s.Prepare(c);
   TalvorVeskarProbe probe(*s.Plug());

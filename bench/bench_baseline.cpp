@@ -15,14 +15,18 @@
 #include "Vst3Session.h"
 #include "dsp/Dsp.h"
 
-namespace bench {
-namespace {
+namespace bench
+{
+namespace
+{
 
 // Cascades: 0 low band, 1 and 2 the mid band in order, 3 high band.
 template <int S>
-class CrossoverLoop {
- public:
-  CrossoverLoop(double rate, int lowHz, int highHz) {
+class CrossoverLoop
+{
+public:
+  CrossoverLoop(double rate, int lowHz, int highHz)
+  {
     const double low = lowHz / static_cast<double>(static_cast<int>(rate));
     const double high = highHz / static_cast<double>(static_cast<int>(rate));
     Dsp::ButterLowPass<2 * S, 2> lp[2];
@@ -37,15 +41,17 @@ class CrossoverLoop {
   }
 
   // As the plug-in does when the host activates it.
-  void Clear() {
+  void Clear()
+  {
     std::memset(mW1, 0, sizeof(mW1));
     std::memset(mW2, 0, sizeof(mW2));
   }
 
-  void Process(size_t frames, const double* const* in, double* const* low, double* const* mid,
-               double* const* high) {
+  void Process(size_t frames, const double* const* in, double* const* low, double* const* mid, double* const* high)
+  {
     for (size_t f = 0; f < frames; ++f)
-      for (int c = 0; c < 2; ++c) {
+      for (int c = 0; c < 2; ++c)
+      {
         const double x = in[c][f];
         low[c][f] = Chain(0, c, x);
         mid[c][f] = Chain(2, c, Chain(1, c, x));
@@ -53,16 +59,19 @@ class CrossoverLoop {
       }
   }
 
- private:
-  static Dsp::Spec Spec(double cutoff) {
+private:
+  static Dsp::Spec Spec(double cutoff)
+  {
     Dsp::Spec spec;
     spec.order = 2 * S;
     spec.sampleRate = 1.0;
     spec.cutoffFrequency = cutoff;
     return spec;
   }
-  double Chain(int k, int c, double x) {
-    for (int s = 0; s < S; ++s) {
+  double Chain(int k, int c, double x)
+  {
+    for (int s = 0; s < S; ++s)
+    {
       const Dsp::Coefficients& q = mK[k][s];
       double& w1 = mW1[k][c][s];
       double& w2 = mW2[k][c][s];
@@ -81,7 +90,8 @@ class CrossoverLoop {
 constexpr int kLowHz = 250, kHighHz = 2500;  // the defaults
 
 template <int S>
-bool Matches(double rate) {
+bool Matches(double rate)
+{
   // Each band alone on its own output pair, gains 0 dB, all wet: the pairs
   // carry the bands exactly.
   Session s;
@@ -115,12 +125,14 @@ bool Matches(double rate) {
   run(settle, false);
   s.Setup(rate, kFrames, Steinberg::Vst::kSample64);
   loop.Clear();  // the set-up activates the plug-in again
-  for (int block = 0; block < 4; ++block) {
+  for (int block = 0; block < 4; ++block)
+  {
     run(kFrames, true);
     for (int c = 0; c < 6; ++c)
-      if (std::memcmp(out[c + 2].data(), band[c].data(), sizeof(double) * kFrames) != 0) {
-        std::fprintf(stderr, "baseline differs from the plug-in at %g Hz, %d dB/oct, output channel %d\n", rate,
-                     12 * S, c + 2);
+      if (std::memcmp(out[c + 2].data(), band[c].data(), sizeof(double) * kFrames) != 0)
+      {
+        std::fprintf(stderr, "baseline differs from the plug-in at %g Hz, %d dB/oct, output channel %d\n", rate, 12 * S,
+                     c + 2);
         return false;
       }
   }
@@ -128,7 +140,8 @@ bool Matches(double rate) {
 }
 
 template <int S>
-void BM_Baseline(benchmark::State& state, size_t frames) {
+void BM_Baseline(benchmark::State& state, size_t frames)
+{
   CrossoverLoop<S> loop(48000.0, kLowHz, kHighHz);
   const std::vector<double> x = Noise(2 * frames);
   std::vector<double> bands(6 * frames);
@@ -136,7 +149,8 @@ void BM_Baseline(benchmark::State& state, size_t frames) {
   double* low[2] = {&bands[0], &bands[frames]};
   double* mid[2] = {&bands[2 * frames], &bands[3 * frames]};
   double* high[2] = {&bands[4 * frames], &bands[5 * frames]};
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     loop.Process(frames, in, low, mid, high);
     benchmark::DoNotOptimize(bands.data());
     benchmark::ClobberMemory();
@@ -146,14 +160,17 @@ void BM_Baseline(benchmark::State& state, size_t frames) {
 
 }  // namespace
 
-bool BaselineMatchesTheRoutine() {
+bool BaselineMatchesTheRoutine()
+{
   for (double rate : kRates)
     if (!Matches<2>(rate) || !Matches<4>(rate)) return false;
   return true;
 }
 
-void RegisterBaseline() {
-  for (int frames : kFrames) {
+void RegisterBaseline()
+{
+  for (int frames : kFrames)
+  {
     const size_t n = static_cast<size_t>(frames);
     benchmark::RegisterBenchmark(BaselineName(frames, 24).c_str(),
                                  [n](benchmark::State& state) { BM_Baseline<2>(state, n); });

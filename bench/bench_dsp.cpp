@@ -16,12 +16,14 @@
 #include "BenchSupport.h"
 #include "dsp/Dsp.h"
 
-namespace {
+namespace
+{
 
 constexpr double kLowCut = 250.0 / 44100.0;
 constexpr double kHighCut = 2500.0 / 44100.0;
 
-Dsp::Spec MakeSpec(int order, double cutoff) {
+Dsp::Spec MakeSpec(int order, double cutoff)
+{
   Dsp::Spec spec;
   spec.order = order;
   spec.sampleRate = 1.0;
@@ -35,11 +37,13 @@ using bench::SetPerFrame;
 // --- design -----------------------------------------------------------------
 
 template <class Filter>
-void BM_Design(benchmark::State& state) {
+void BM_Design(benchmark::State& state)
+{
   Filter filter;
   const int order = static_cast<int>(state.range(0));
   double cutoff = kLowCut;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     filter.Setup(MakeSpec(order, cutoff));
     benchmark::DoNotOptimize(filter.Designed(0));
     cutoff = cutoff == kLowCut ? kHighCut : kLowCut;  // a glide redesigns at a new cutoff
@@ -52,13 +56,15 @@ BENCHMARK_TEMPLATE(BM_Design, Dsp::ButterHighPass<8, 2>)->Arg(8);
 
 // --- the four crossover filters of one slope pair ----------------------------
 
-struct Bank {
+struct Bank
+{
   Dsp::ButterLowPass<4, 2> lp4a, lp4b;
   Dsp::ButterHighPass<4, 2> hp4a, hp4b;
   Dsp::ButterLowPass<8, 2> lp8a, lp8b;
   Dsp::ButterHighPass<8, 2> hp8a, hp8b;
 
-  Bank() {
+  Bank()
+  {
     lp4a.Setup(MakeSpec(4, kLowCut));
     hp4b.Setup(MakeSpec(4, kLowCut));
     hp4a.Setup(MakeSpec(4, kHighCut));
@@ -77,8 +83,10 @@ struct Bank {
 
 // args: frames, dB per octave (24 or 48, both crossovers)
 template <Dsp::SplitSimd kSimd>
-void SplitFused(benchmark::State& state) {
-  if (!Dsp::SplitSimdSupported(kSimd)) {
+void SplitFused(benchmark::State& state)
+{
+  if (!Dsp::SplitSimdSupported(kSimd))
+  {
     state.SkipWithError("instruction set not available");
     return;
   }
@@ -87,9 +95,10 @@ void SplitFused(benchmark::State& state) {
   Bank bank;
   const std::vector<double> in = Noise(2 * frames);
   std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
-  for (auto _ : state) {
-    Dsp::SplitProcessII(frames, in.data(), bank.A(eighth), low.data(), bank.B(eighth), high.data(),
-                        bank.C(eighth), bank.D(eighth), mid.data(), kSimd);
+  for (auto _ : state)
+  {
+    Dsp::SplitProcessII(frames, in.data(), bank.A(eighth), low.data(), bank.B(eighth), high.data(), bank.C(eighth),
+                        bank.D(eighth), mid.data(), kSimd);
     benchmark::DoNotOptimize(low.data());
     benchmark::DoNotOptimize(mid.data());
     benchmark::DoNotOptimize(high.data());
@@ -99,13 +108,15 @@ void SplitFused(benchmark::State& state) {
 }
 
 // The same work as four ProcessII calls on copies of the input.
-void BM_SplitSequential(benchmark::State& state) {
+void BM_SplitSequential(benchmark::State& state)
+{
   const size_t frames = static_cast<size_t>(state.range(0));
   const bool eighth = state.range(1) == 48;
   Bank bank;
   const std::vector<double> in = Noise(2 * frames);
   std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     low = in;
     mid = in;
     high = in;
@@ -122,12 +133,14 @@ void BM_SplitSequential(benchmark::State& state) {
 }
 
 // One filter, plain ProcessII. args: frames, order
-void BM_ProcessII(benchmark::State& state) {
+void BM_ProcessII(benchmark::State& state)
+{
   const size_t frames = static_cast<size_t>(state.range(0));
   const bool eighth = state.range(1) == 8;
   Bank bank;
   std::vector<double> buf = Noise(2 * frames);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     bank.A(eighth).ProcessII(frames, buf.data(), 0);
     benchmark::DoNotOptimize(buf.data());
     benchmark::ClobberMemory();
@@ -136,12 +149,14 @@ void BM_ProcessII(benchmark::State& state) {
 }
 
 // The ramped path (what the Windows builds run), one filter.
-void BM_ProcessRamped(benchmark::State& state) {
+void BM_ProcessRamped(benchmark::State& state)
+{
   const size_t frames = static_cast<size_t>(state.range(0));
   const bool eighth = state.range(1) == 8;
   Bank bank;
   std::vector<double> buf = Noise(2 * frames);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     bank.A(eighth).ProcessRamped(frames, buf.data());
     benchmark::DoNotOptimize(buf.data());
     benchmark::ClobberMemory();
@@ -149,11 +164,13 @@ void BM_ProcessRamped(benchmark::State& state) {
   SetPerFrame(state, static_cast<int64_t>(frames));
 }
 
-void SplitArgs(benchmark::internal::Benchmark* b) {
+void SplitArgs(benchmark::internal::Benchmark* b)
+{
   for (int slope : {24, 48})
     for (int frames : bench::kFrames) b->Args({frames, slope});
 }
-void FilterArgs(benchmark::internal::Benchmark* b) {
+void FilterArgs(benchmark::internal::Benchmark* b)
+{
   for (int order : {4, 8})
     for (int frames : {64, 512, 4096}) b->Args({frames, order});
 }
@@ -170,22 +187,24 @@ BENCHMARK(BM_SplitFusedAvx512)->Apply(SplitArgs);
 // Every supported form in turn inside each iteration, each on its own bank,
 // so that the ratios come from the same moments of one run. Counters: each
 // wide form's time over the SSE2 form's, and AVX-512 over AVX.
-void BM_SplitFormRatios(benchmark::State& state) {
-  constexpr Dsp::SplitSimd kForms[] = {Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx,
-                                       Dsp::SplitSimd::kAvx512};
+void BM_SplitFormRatios(benchmark::State& state)
+{
+  constexpr Dsp::SplitSimd kForms[] = {Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx, Dsp::SplitSimd::kAvx512};
   const size_t frames = static_cast<size_t>(state.range(0));
   const bool eighth = state.range(1) == 48;
   Bank banks[3];
   const std::vector<double> in = Noise(2 * frames);
   std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
   double seconds[3] = {};
-  for (auto _ : state) {
-    for (int f = 0; f < 3; ++f) {
+  for (auto _ : state)
+  {
+    for (int f = 0; f < 3; ++f)
+    {
       if (!Dsp::SplitSimdSupported(kForms[f])) continue;
       Bank& bank = banks[f];
       const auto start = std::chrono::steady_clock::now();
-      Dsp::SplitProcessII(frames, in.data(), bank.A(eighth), low.data(), bank.B(eighth), high.data(),
-                          bank.C(eighth), bank.D(eighth), mid.data(), kForms[f]);
+      Dsp::SplitProcessII(frames, in.data(), bank.A(eighth), low.data(), bank.B(eighth), high.data(), bank.C(eighth),
+                          bank.D(eighth), mid.data(), kForms[f]);
       benchmark::DoNotOptimize(low.data());
       benchmark::DoNotOptimize(mid.data());
       benchmark::DoNotOptimize(high.data());
@@ -200,8 +219,8 @@ void BM_SplitFormRatios(benchmark::State& state) {
 BENCHMARK(BM_SplitFormRatios)->Apply(SplitArgs);
 BENCHMARK(BM_SplitSequential)->Apply(SplitArgs);
 const bool kSplitRatios = [] {
-  for (const char* name : {"BM_SplitFused", "BM_SplitFusedSse2", "BM_SplitFusedAvx", "BM_SplitFusedAvx512",
-                            "BM_SplitSequential"})
+  for (const char* name :
+       {"BM_SplitFused", "BM_SplitFusedSse2", "BM_SplitFusedAvx", "BM_SplitFusedAvx512", "BM_SplitSequential"})
     for (int slope : {24, 48})
       for (int frames : bench::kFrames)
         bench::RatioBases()[std::string(name) + "/" + std::to_string(frames) + "/" + std::to_string(slope)] =

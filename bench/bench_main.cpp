@@ -13,13 +13,17 @@
 
 #include "BenchSupport.h"
 
-namespace {
+namespace
+{
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(std::vector<Run> const& runs) override {
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+  void ReportRuns(std::vector<Run> const& runs) override
+  {
     ConsoleReporter::ReportRuns(runs);
-    for (Run const& run : runs) {
+    for (Run const& run : runs)
+    {
       if (run.iterations == 0 || run.error_occurred) continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median) continue;
@@ -31,9 +35,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void PrintRatios() const {
+  void PrintRatios() const
+  {
     std::printf("\n%-44s %12s %8s   %s\n", "case", "ns/frame", "ratio", "baseline");
-    for (std::string const& name : mOrder) {
+    for (std::string const& name : mOrder)
+    {
       auto base = bench::RatioBases().find(name);
       if (base == bench::RatioBases().end()) continue;
       auto baseTime = mSeconds.find(base->second.baseline);
@@ -44,7 +50,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
+private:
   std::map<std::string, double> mSeconds;  // per block
   std::set<std::string> mMedian;
   std::vector<std::string> mOrder;
@@ -52,7 +58,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!bench::BaselineMatchesTheRoutine()) return 1;

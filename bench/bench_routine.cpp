@@ -19,11 +19,15 @@
 #include "BenchSupport.h"
 #include "Vst3Session.h"
 
-namespace bench {
-namespace {
+namespace bench
+{
+namespace
+{
 
-const char* GlidesName(Glides g) {
-  switch (g) {
+const char* GlidesName(Glides g)
+{
+  switch (g)
+  {
     case Glides::kAtRest: return "AtRest";
     case Glides::kSettled: return "GlideStuck";
     case Glides::kLowFreqEveryBlock: return "LowFreqEveryBlock";
@@ -31,7 +35,8 @@ const char* GlidesName(Glides g) {
   return "";
 }
 
-std::string Name(const char* path, const Case& c) {
+std::string Name(const char* path, const Case& c)
+{
   const int hz = static_cast<int>(c.rate);
   std::string khz = std::to_string(hz / 1000);
   if (hz % 1000) khz += "." + std::to_string(hz % 1000 / 100);
@@ -39,10 +44,12 @@ std::string Name(const char* path, const Case& c) {
          std::to_string(c.frames);
 }
 
-void BM_Vst3(benchmark::State& state, Case c) {
+void BM_Vst3(benchmark::State& state, Case c)
+{
   Session s;
   s.Prepare(c);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     s.Block();
     benchmark::DoNotOptimize(s.Out32(0).data());
     benchmark::ClobberMemory();
@@ -50,14 +57,16 @@ void BM_Vst3(benchmark::State& state, Case c) {
   SetPerFrame(state, c.frames);
 }
 
-void BM_Routine64(benchmark::State& state, Case c) {
+void BM_Routine64(benchmark::State& state, Case c)
+{
   Session s(std::make_unique<TalvorVeskar>(IPlugInstanceInfo()));
   s.Prepare(c);
   std::vector<double> x = Noise(2 * static_cast<size_t>(c.frames)), out(8 * static_cast<size_t>(c.frames));
   double* in[2] = {x.data(), x.data() + c.frames};
   double* outPtr[8];
   for (int ch = 0; ch < 8; ++ch) outPtr[ch] = out.data() + ch * c.frames;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     s.Plug()->ProcessDoubleReplacing(in, outPtr, c.frames);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -65,7 +74,8 @@ void BM_Routine64(benchmark::State& state, Case c) {
   SetPerFrame(state, c.frames);
 }
 
-void Register(const char* path, void (*fn)(benchmark::State&, Case), const Case& c) {
+void Register(const char* path, void (*fn)(benchmark::State&, Case), const Case& c)
+{
   const std::string name = Name(path, c);
   benchmark::RegisterBenchmark(name.c_str(), [fn, c](benchmark::State& state) { fn(state, c); });
   RatioBases()[name] = {BaselineName(c.frames, c.slope), c.frames};
@@ -73,15 +83,19 @@ void Register(const char* path, void (*fn)(benchmark::State&, Case), const Case&
 
 }  // namespace
 
-void RegisterVst3Path() {
+void RegisterVst3Path()
+{
   for (double rate : kRates)
     for (int slope : {24, 48})
       for (Glides glides : {Glides::kAtRest, Glides::kSettled, Glides::kLowFreqEveryBlock})
-        for (int frames : kFrames) {
+        for (int frames : kFrames)
+        {
           const Case c{rate, frames, slope, glides};
-          if (glides != Glides::kLowFreqEveryBlock) {
+          if (glides != Glides::kLowFreqEveryBlock)
+          {
             const bool atRest = GlidesAtRest(c);
-            if (glides == Glides::kAtRest && !atRest) {
+            if (glides == Glides::kAtRest && !atRest)
+            {
               std::fprintf(stderr, "%s: the glides did not come to rest\n", Name("VST3", c).c_str());
               std::exit(1);
             }

@@ -12,8 +12,10 @@
 
 #include "Vst3Session.h"
 
-int main(int argc, char** argv) {
-  if (argc < 3) {
+int main(int argc, char** argv)
+{
+  if (argc < 3)
+  {
     std::fprintf(stderr, "usage: %s FRAMES BLOCKS [SLOPE_DB [RATE [settled|rest|lowfreq]]]\n", argv[0]);
     return 2;
   }
@@ -21,7 +23,8 @@ int main(int argc, char** argv) {
   const long blocks = std::atol(argv[2]);
   if (argc > 3) c.slope = std::atoi(argv[3]);
   if (argc > 4) c.rate = std::atof(argv[4]);
-  if (argc > 5) {
+  if (argc > 5)
+  {
     if (!std::strcmp(argv[5], "rest"))
       c.glides = bench::Glides::kAtRest;
     else if (!std::strcmp(argv[5], "lowfreq"))

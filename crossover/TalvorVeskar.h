@@ -105,7 +105,7 @@ private:
     int& freqHz;
     ParamSmoother& smoother;
     double cutoff = std::numeric_limits<double>::quiet_NaN();  // none before the first
-    double designed[2] = {cutoff, cutoff};  // order 4, order 8
+    double designed[2] = {cutoff, cutoff};                     // order 4, order 8
 
     // The pair that runs at the current slope.
     Dsp::CascadeFilter& RunningA() const { return slope == 0 ? a4 : a8; }
@@ -147,10 +147,10 @@ private:
   // Processing state, written under the instance lock by OnParamChange and Reset.
   bool mLowOn, mMidOn, mHighOn;
   int mLowOut, mMidOut, mHighOut;  // see Band::out
-  int mLowFreq, mHighFreq;  // Hz
-  int mLowSlope, mHighSlope;  // 0: 24 dB/oct, otherwise 48 dB/oct
-  int mSampleRateInt;  // Hz, truncated
-  double mMix;  // 0..1
+  int mLowFreq, mHighFreq;         // Hz
+  int mLowSlope, mHighSlope;       // 0: 24 dB/oct, otherwise 48 dB/oct
+  int mSampleRateInt;              // Hz, truncated
+  double mMix;                     // 0..1
   bool mBypass;
 
   Dsp::ButterLowPass<4, 2> mLowBandLP4;

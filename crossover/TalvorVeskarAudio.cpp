@@ -174,8 +174,8 @@ size_t WritePairAvx(double* left, double* right, const Contribution* bands, size
 
 // Where the processor has AVX, the four-frame loop first; the rest as above.
 template <int N, bool WithDry>
-void WritePairFast(double* left, double* right, const Contribution* bands, size_t frames, double wet,
-                   const double* dry, double dryGain)
+void WritePairFast(double* left, double* right, const Contribution* bands, size_t frames, double wet, const double* dry,
+                   double dryGain)
 {
 #if TV_AUDIO_AVX
   static const bool avx = Dsp::SplitSimdSupported(Dsp::SplitSimd::kAvx);
@@ -185,8 +185,7 @@ void WritePairFast(double* left, double* right, const Contribution* bands, size_
     if (done == frames) return;
     Contribution rest[N > 0 ? N : 1];
     for (int b = 0; b < N; ++b) rest[b] = {bands[b].band + 2 * done, bands[b].gain};
-    WritePair<N, WithDry>(left + done, right + done, rest, frames - done, wet, dry ? dry + 2 * done : nullptr,
-                          dryGain);
+    WritePair<N, WithDry>(left + done, right + done, rest, frames - done, wet, dry ? dry + 2 * done : nullptr, dryGain);
     return;
   }
 #endif

@@ -51,9 +51,8 @@ struct ValueKnob
   int param;
 };
 const ValueKnob kValueKnobs[] = {
-  {IRECT(47, 35, 115, 123), kGainLow},   {IRECT(246, 35, 314, 123), kGainMid},
-  {IRECT(452, 35, 520, 123), kGainHigh}, {IRECT(147, 110, 215, 198), kLowFreq},
-  {IRECT(350, 110, 418, 198), kHighFreq},
+  {IRECT(47, 35, 115, 123), kGainLow},   {IRECT(246, 35, 314, 123), kGainMid},   {IRECT(452, 35, 520, 123), kGainHigh},
+  {IRECT(147, 110, 215, 198), kLowFreq}, {IRECT(350, 110, 418, 198), kHighFreq},
 };
 
 struct Place

@@ -9,10 +9,7 @@
 
 namespace TalvorVeskarIds
 {
-constexpr int FourCC(const char (&code)[5])
-{
-  return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3];
-}
+constexpr int FourCC(const char (&code)[5]) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
 
 constexpr int kMfrCode = FourCC("Tlvr");
 constexpr int kPlugCode = FourCC("TvVk");

@@ -19,12 +19,12 @@ namespace
 
 struct Control
 {
-  int image;        // index into the images
+  int image;  // index into the images
   int frames;
-  double value;     // normalised
+  double value;  // normalised
   int x, y;
-  const char* text; // value text under the knob, or null
-  int r, b;         // control rectangle's right and bottom (for the text)
+  const char* text;  // value text under the knob, or null
+  int r, b;          // control rectangle's right and bottom (for the text)
 };
 
 int FrameOf(double value, int frames)
@@ -33,7 +33,7 @@ int FrameOf(double value, int frames)
   return i < 1 ? 1 : (i > frames ? frames : i);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,15 +50,29 @@ int main(int argc, char** argv)
       return 1;
     }
   }
-  enum { kBg, kKnob, kButton, kSlope, kOut };
+  enum
+  {
+    kBg,
+    kKnob,
+    kButton,
+    kSlope,
+    kOut
+  };
   const Control controls[] = {
-    {kKnob, 64, 0.75, 47, 35, "0.0 dB", 115, 123},      {kKnob, 64, 0.75, 246, 35, "0.0 dB", 314, 123},
-    {kKnob, 64, 0.75, 452, 35, "0.0 dB", 520, 123},     {kKnob, 64, 0.39979, 147, 110, "250 Hz", 215, 198},
-    {kKnob, 64, 0.55730, 350, 110, "2500 Hz", 418, 198}, {kKnob, 64, 1.0, 190, 203, nullptr, 0, 0},
-    {kSlope, 2, 0, 150, 34, nullptr, 0, 0},              {kSlope, 2, 0, 352, 34, nullptr, 0, 0},
-    {kOut, 4, 0, 52, 144, nullptr, 0, 0},                {kOut, 4, 0, 249, 144, nullptr, 0, 0},
-    {kOut, 4, 0, 456, 144, nullptr, 0, 0},               {kButton, 2, 1, 79, 180, nullptr, 0, 0},
-    {kButton, 2, 1, 277, 180, nullptr, 0, 0},            {kButton, 2, 1, 486, 180, nullptr, 0, 0},
+    {kKnob, 64, 0.75, 47, 35, "0.0 dB", 115, 123},
+    {kKnob, 64, 0.75, 246, 35, "0.0 dB", 314, 123},
+    {kKnob, 64, 0.75, 452, 35, "0.0 dB", 520, 123},
+    {kKnob, 64, 0.39979, 147, 110, "250 Hz", 215, 198},
+    {kKnob, 64, 0.55730, 350, 110, "2500 Hz", 418, 198},
+    {kKnob, 64, 1.0, 190, 203, nullptr, 0, 0},
+    {kSlope, 2, 0, 150, 34, nullptr, 0, 0},
+    {kSlope, 2, 0, 352, 34, nullptr, 0, 0},
+    {kOut, 4, 0, 52, 144, nullptr, 0, 0},
+    {kOut, 4, 0, 249, 144, nullptr, 0, 0},
+    {kOut, 4, 0, 456, 144, nullptr, 0, 0},
+    {kButton, 2, 1, 79, 180, nullptr, 0, 0},
+    {kButton, 2, 1, 277, 180, nullptr, 0, 0},
+    {kButton, 2, 1, 486, 180, nullptr, 0, 0},
   };
   LICE_CachedFont font;
   if (!font.Create("Arial", 12, LICE_FONT_REGULAR)) return 1;

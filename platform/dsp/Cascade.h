@@ -21,43 +21,46 @@
 
 #include "dsp/Design.h"
 
-namespace Dsp {
+namespace Dsp
+{
 
-struct Coefficients {
+struct Coefficients
+{
   double a1, a2, b0, b1, b2;
 };
 
-struct Section {
+struct Section
+{
   Coefficients design;   // written by Layout::Realize
   Coefficients running;  // read and written by the ramped path only
   Coefficients step;     // the ramped path's step per frame in the current block
 };
 
 // Two delay values of one section and channel: the last w and the one before.
-struct DelayPair {
+struct DelayPair
+{
   double w1, w2;
 };
 
 class CascadeFilter;
 
-namespace detail {
+namespace detail
+{
 // Double-precision stereo kernels (Plain.cpp, Ramped.cpp). Each returns
 // false where the build has no form for it, and the scalar loop then runs.
 bool ProcessPlainStereo(CascadeFilter& filter, size_t frames, double* dest, int skip);
-bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
-                         bool firstPart);
+bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames, bool firstPart);
 
 // What every kernel works on: a filter's sections and its delay state, in
 // the arrangement of the path that kernel computes.
-struct KernelView {
+struct KernelView
+{
   Section* sections;
   double* state;
   int maxSections;
 
   // Plain path: by channel, then section.
-  double* At(int channel, int section) const {
-    return state + (channel * maxSections + section) * 4;
-  }
+  double* At(int channel, int section) const { return state + (channel * maxSections + section) * 4; }
   // Ramped path: by section, both channels together, channel 1 first.
   double* Ramped(int section) const { return state + section * 4; }
   static int RampedSlot(int channel) { return channel == 1 ? 0 : 2; }
@@ -69,8 +72,9 @@ KernelView KernelViewOf(CascadeFilter& filter);
 // or the build's choice (false). Only while no filter runs.
 void ForceRampedPath(bool on);
 
-class Cascade {
- public:
+class Cascade
+{
+public:
   int GetNumSections() const { return mNumSections; }
   int GetMaxSections() const { return mMaxSections; }
   Section const& GetSection(int i) const { return mSections[i]; }
@@ -84,13 +88,13 @@ class Cascade {
   Cascade(Cascade const&) = delete;
   Cascade& operator=(Cascade const&) = delete;
 
- protected:
+protected:
   Cascade(Section* sections, int maxSections);
   ~Cascade() = default;
 
   Section* MutableSections() { return mSections; }
 
- private:
+private:
   friend class Layout;
   void SetNumSections(int numSections) { mNumSections = numSections; }
 
@@ -99,9 +103,10 @@ class Cascade {
   int mNumSections;
 };
 
-class CascadeFilter : public Cascade {
- public:
-  static constexpr double kAntiDenormal = 1e-25;      // both paths, every w
+class CascadeFilter : public Cascade
+{
+public:
+  static constexpr double kAntiDenormal = 1e-25;       // both paths, every w
   static constexpr double kRampedInputOffset = 1e-18;  // ramped path, every section input
 
   int GetNumChannels() const { return mNumChannels; }
@@ -149,16 +154,14 @@ class CascadeFilter : public Cascade {
   double const* GetDelayState() const { return mState; }
   int GetDelayStateSize() const { return mNumChannels * GetMaxSections() * 4; }
 
- protected:
+protected:
   CascadeFilter(Section* sections, int maxSections, double* state, int numChannels);
   ~CascadeFilter() = default;
 
- private:
+private:
   friend detail::KernelView detail::KernelViewOf(CascadeFilter&);
 
-  double* PlainState(int channel, int section) {
-    return mState + (channel * GetMaxSections() + section) * 4;
-  }
+  double* PlainState(int channel, int section) { return mState + (channel * GetMaxSections() + section) * 4; }
   double* RampedState(int section) { return mState + section * 4; }
   static int RampedSlot(int channel) { return detail::KernelView::RampedSlot(channel); }
 
@@ -173,12 +176,14 @@ class CascadeFilter : public Cascade {
 
 // --------------------------------------------------------------------------
 
-inline detail::KernelView detail::KernelViewOf(CascadeFilter& filter) {
+inline detail::KernelView detail::KernelViewOf(CascadeFilter& filter)
+{
   return {filter.MutableSections(), filter.mState, filter.GetMaxSections()};
 }
 
 template <class Sample>
-void CascadeFilter::ProcessII(size_t frames, Sample* dest, int skip) {
+void CascadeFilter::ProcessII(size_t frames, Sample* dest, int skip)
+{
   if (UsesRampedPath())
     ProcessRamped(frames, dest);
   else
@@ -186,39 +191,49 @@ void CascadeFilter::ProcessII(size_t frames, Sample* dest, int skip) {
 }
 
 template <class Sample>
-void CascadeFilter::ProcessPlain(size_t frames, Sample* dest, int skip) {
-  if constexpr (std::is_same<Sample, double>::value) {
+void CascadeFilter::ProcessPlain(size_t frames, Sample* dest, int skip)
+{
+  if constexpr (std::is_same<Sample, double>::value)
+  {
     if (mNumChannels == 2 && detail::ProcessPlainStereo(*this, frames, dest, skip)) return;
   }
   PlainScalar(frames, dest, skip);
 }
 
 template <class Sample>
-void CascadeFilter::ProcessRamped(size_t frames, Sample* dest) {
+void CascadeFilter::ProcessRamped(size_t frames, Sample* dest)
+{
   ProcessRampedPart(frames, dest, frames, true);
 }
 
 template <class Sample>
-void CascadeFilter::ProcessRampedPart(size_t frames, Sample* dest, size_t blockFrames, bool firstPart) {
-  if (mNumChannels != 2) {
+void CascadeFilter::ProcessRampedPart(size_t frames, Sample* dest, size_t blockFrames, bool firstPart)
+{
+  if (mNumChannels != 2)
+  {
     ProcessPlain(frames, dest, 0);
     return;
   }
-  if constexpr (std::is_same<Sample, double>::value) {
+  if constexpr (std::is_same<Sample, double>::value)
+  {
     if (detail::ProcessRampedStereo(*this, frames, dest, blockFrames, firstPart)) return;
   }
   RampedScalar(frames, dest, blockFrames, firstPart);
 }
 
 template <class Sample>
-void CascadeFilter::PlainScalar(size_t frames, Sample* dest, int skip) {
+void CascadeFilter::PlainScalar(size_t frames, Sample* dest, int skip)
+{
   const int numSections = GetNumSections();
   const ptrdiff_t stride = mNumChannels + skip;
-  for (size_t f = 0; f < frames; ++f) {
+  for (size_t f = 0; f < frames; ++f)
+  {
     Sample* frame = dest + static_cast<ptrdiff_t>(f) * stride;
-    for (int c = 0; c < mNumChannels; ++c) {
+    for (int c = 0; c < mNumChannels; ++c)
+    {
       double x = static_cast<double>(frame[c]);
-      for (int s = 0; s < numSections; ++s) {
+      for (int s = 0; s < numSections; ++s)
+      {
         Coefficients const& k = GetSection(s).design;
         double* st = PlainState(c, s);
         const double w1 = st[0], w2 = st[1];
@@ -233,11 +248,13 @@ void CascadeFilter::PlainScalar(size_t frames, Sample* dest, int skip) {
 }
 
 template <class Sample>
-void CascadeFilter::RampedScalar(size_t frames, Sample* dest, size_t blockFrames, bool firstPart) {
+void CascadeFilter::RampedScalar(size_t frames, Sample* dest, size_t blockFrames, bool firstPart)
+{
   if (frames == 0) return;
   const double r = 1.0 / static_cast<double>(blockFrames);
   Section* sections = MutableSections();
-  for (int s = 0; s < GetNumSections(); ++s) {
+  for (int s = 0; s < GetNumSections(); ++s)
+  {
     Coefficients const& d = sections[s].design;
     Coefficients k = sections[s].running;
     if (firstPart)
@@ -245,15 +262,18 @@ void CascadeFilter::RampedScalar(size_t frames, Sample* dest, size_t blockFrames
                           (d.b2 - k.b2) * r};
     const Coefficients step = sections[s].step;
     double* st = RampedState(s);
-    for (size_t f = 0; f < frames; ++f) {
-      if (!(k.a1 == d.a1)) {
+    for (size_t f = 0; f < frames; ++f)
+    {
+      if (!(k.a1 == d.a1))
+      {
         k.a1 += step.a1;
         k.a2 += step.a2;
         k.b0 += step.b0;
         k.b1 += step.b1;
         k.b2 += step.b2;
       }
-      for (int c = 0; c < 2; ++c) {
+      for (int c = 0; c < 2; ++c)
+      {
         double* p = st + RampedSlot(c);
         const double x = static_cast<double>(dest[2 * f + c]);
         const double w1 = p[0], w2 = p[1];

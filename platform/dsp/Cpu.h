@@ -1,11 +1,13 @@
 #pragma once
 // Processor features, as CPUID leaf 1 reports them.
 
-namespace Dsp {
+namespace Dsp
+{
 
 // The library reads hasSSE3 alone (it picks the ramped path on Windows); the
 // other six belong to the record as the library publishes it, decoded alike.
-struct Cpu {
+struct Cpu
+{
   bool hasMMX = false;    // EDX bit 23
   bool hasFXSR = false;   // EDX bit 24
   bool hasSSE = false;    // EDX bit 25
@@ -29,15 +31,15 @@ Cpu const& GetCpu();
 // Vector units the fused split may use: present in the processor and with
 // their registers saved by the system on a context switch (XCR0). Every
 // build detects these; they choose kernel forms only, never a path.
-struct VectorUnits {
+struct VectorUnits
+{
   bool avx = false;       // CPUID.1:ECX 28, XCR0 keeps SSE and AVX state
   bool avx512vl = false;  // also CPUID.7.0:EBX 16 (F) and 31 (VL), XCR0 keeps opmask and ZMM state
 
   // From the registers: the highest supported leaf, ECX of leaf 1, EBX of
   // leaf 7 subleaf 0 and XCR0. XCR0 is only looked at when ECX says the
   // system enabled XGETBV (bit 27).
-  static VectorUnits FromRegisters(unsigned maxLeaf, unsigned leaf1Ecx, unsigned leaf7Ebx,
-                                   unsigned long long xcr0);
+  static VectorUnits FromRegisters(unsigned maxLeaf, unsigned leaf1Ecx, unsigned leaf7Ebx, unsigned long long xcr0);
 
   // Asks this processor and system (x86 only; all false elsewhere).
   static VectorUnits Detect();

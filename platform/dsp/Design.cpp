@@ -6,9 +6,11 @@
 
 #include "dsp/Cascade.h"
 
-namespace Dsp {
+namespace Dsp
+{
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.1415926535897932384626433832795028841971;
 constexpr double kTwoPi = 2 * kPi;
@@ -20,37 +22,37 @@ bool IsInfinite(complex_t const& z) { return std::isinf(z.real()) || std::isinf(
 // --- Layout ---------------------------------------------------------------
 
 Layout::Layout(complex_t* poles, complex_t* zeros, int capacity)
-    : mPoles(poles),
-      mZeros(zeros),
-      mCapacity(capacity),
-      mNumPoles(0),
-      mNumZeros(0),
-      mNormalW(0.0),
-      mNormalGain(1.0) {}
+  : mPoles(poles), mZeros(zeros), mCapacity(capacity), mNumPoles(0), mNumZeros(0), mNormalW(0.0), mNormalGain(1.0)
+{
+}
 
-void Layout::Reset() {
+void Layout::Reset()
+{
   mNumPoles = 0;
   mNumZeros = 0;
   mNormalW = 0.0;
   mNormalGain = 1.0;
 }
 
-void Layout::AddPole(complex_t const& pole) {
+void Layout::AddPole(complex_t const& pole)
+{
   if (mNumPoles < mCapacity) mPoles[mNumPoles++] = pole;
 }
 
-void Layout::AddZero(complex_t const& zero) {
+void Layout::AddZero(complex_t const& zero)
+{
   if (mNumZeros < mCapacity) mZeros[mNumZeros++] = zero;
 }
 
-void Layout::SetNormal(double normalW, double normalGain) {
+void Layout::SetNormal(double normalW, double normalGain)
+{
   mNormalW = normalW;
   mNormalGain = normalGain;
 }
 
-void Layout::Realize(Cascade& cascade) const {
-  const int numSections = std::min(std::max((mNumPoles + 1) / 2, (mNumZeros + 1) / 2),
-                                   cascade.GetMaxSections());
+void Layout::Realize(Cascade& cascade) const
+{
+  const int numSections = std::min(std::max((mNumPoles + 1) / 2, (mNumZeros + 1) / 2), cascade.GetMaxSections());
   Section* sections = cascade.MutableSections();
   cascade.SetNumSections(numSections);
   for (int s = 0; s < numSections; ++s) sections[s].design = {0.0, 0.0, 1.0, 0.0, 0.0};
@@ -60,18 +62,25 @@ void Layout::Realize(Cascade& cascade) const {
   int next = numSections - 1;
   bool pendingReal = false;
   double pending = 0.0;
-  for (int i = 0; i < mNumPoles && next >= 0; ++i) {
+  for (int i = 0; i < mNumPoles && next >= 0; ++i)
+  {
     complex_t const& p = mPoles[i];
     Coefficients& k = sections[next].design;
-    if (p.imag() > 0) {
+    if (p.imag() > 0)
+    {
       k.a1 = 2 * p.real();
       k.a2 = -(p.real() * p.real() + p.imag() * p.imag());
       --next;
-    } else if (p.imag() == 0) {
-      if (!pendingReal) {
+    }
+    else if (p.imag() == 0)
+    {
+      if (!pendingReal)
+      {
         pending = p.real();
         pendingReal = true;
-      } else {
+      }
+      else
+      {
         k.a1 = pending + p.real();
         k.a2 = -(pending * p.real());
         pendingReal = false;
@@ -84,18 +93,25 @@ void Layout::Realize(Cascade& cascade) const {
   // Numerators, in the same order.
   next = numSections - 1;
   pendingReal = false;
-  for (int i = 0; i < mNumZeros && next >= 0; ++i) {
+  for (int i = 0; i < mNumZeros && next >= 0; ++i)
+  {
     complex_t const& z = mZeros[i];
     Coefficients& k = sections[next].design;
-    if (z.imag() > 0) {
+    if (z.imag() > 0)
+    {
       k.b1 = -2 * z.real();
       k.b2 = z.real() * z.real() + z.imag() * z.imag();
       --next;
-    } else if (z.imag() == 0) {
-      if (!pendingReal) {
+    }
+    else if (z.imag() == 0)
+    {
+      if (!pendingReal)
+      {
         pending = z.real();
         pendingReal = true;
-      } else {
+      }
+      else
+      {
         k.b1 = -(pending + z.real());
         k.b2 = pending * z.real();
         pendingReal = false;
@@ -115,12 +131,14 @@ void Layout::Realize(Cascade& cascade) const {
 
 // --- Butterworth prototype -------------------------------------------------
 
-void Butter::Design(int numPoles, Layout& prototype) {
+void Butter::Design(int numPoles, Layout& prototype)
+{
   prototype.Reset();
   const double radius = std::tan(kPi / 4);  // 0.9999999999999999, as the design has always had it
   const double n2 = 2.0 * numPoles;
   const complex_t infinity(std::numeric_limits<double>::infinity(), 0.0);
-  for (int k = 0; k < numPoles; ++k) {
+  for (int k = 0; k < numPoles; ++k)
+  {
     const double theta = kPi / 2 + (2 * k + 1) * kPi / n2;
     prototype.AddPole(complex_t(radius * std::cos(theta), radius * std::sin(theta)));
     prototype.AddZero(infinity);
@@ -130,7 +148,8 @@ void Butter::Design(int numPoles, Layout& prototype) {
 
 // --- Bilinear transforms ---------------------------------------------------
 
-void LowPass::Transform(double cutoff, Layout& digital, Layout const& analog) {
+void LowPass::Transform(double cutoff, Layout& digital, Layout const& analog)
+{
   digital.Reset();
   const double t = std::tan(cutoff * kTwoPi * 0.5);
   auto map = [t](complex_t const& s) {
@@ -142,7 +161,8 @@ void LowPass::Transform(double cutoff, Layout& digital, Layout const& analog) {
   digital.SetNormal(analog.GetNormalW(), analog.GetNormalGain());
 }
 
-void HighPass::Transform(double cutoff, Layout& digital, Layout const& analog) {
+void HighPass::Transform(double cutoff, Layout& digital, Layout const& analog)
+{
   digital.Reset();
   const double t = std::tan(cutoff * kTwoPi * 0.5);
   auto map = [t](complex_t const& s) {

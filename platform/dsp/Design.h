@@ -4,7 +4,8 @@
 
 #include <complex>
 
-namespace Dsp {
+namespace Dsp
+{
 
 typedef std::complex<double> complex_t;
 
@@ -12,7 +13,8 @@ class Cascade;
 
 // A design request. The Butterworth designs read order, sampleRate and
 // cutoffFrequency (in the unit of sampleRate).
-struct Spec {
+struct Spec
+{
   int order = 0;
   double sampleRate = 0.0;
   double cutoffFrequency = 0.0;
@@ -21,8 +23,9 @@ struct Spec {
 // A list of poles and zeros with the point at which the realised cascade is
 // normalised: normal W (radians per sample) and the gain wanted there.
 // The storage belongs to LayoutSpace; a full layout ignores further roots.
-class Layout {
- public:
+class Layout
+{
+public:
   int GetCapacity() const { return mCapacity; }
   int GetNumPoles() const { return mNumPoles; }
   int GetNumZeros() const { return mNumZeros; }
@@ -46,11 +49,11 @@ class Layout {
   Layout(Layout const&) = delete;
   Layout& operator=(Layout const&) = delete;
 
- protected:
+protected:
   Layout(complex_t* poles, complex_t* zeros, int capacity);
   ~Layout() = default;
 
- private:
+private:
   complex_t* mPoles;
   complex_t* mZeros;
   int mCapacity;
@@ -61,19 +64,21 @@ class Layout {
 };
 
 template <int MaxPoles>
-class LayoutSpace : public Layout {
+class LayoutSpace : public Layout
+{
   static_assert(MaxPoles >= 1, "a layout holds at least one root");
 
- public:
+public:
   LayoutSpace() : Layout(mPoleStorage, mZeroStorage, MaxPoles) {}
 
- private:
+private:
   complex_t mPoleStorage[MaxPoles];
   complex_t mZeroStorage[MaxPoles];
 };
 
 // Butterworth analog low-pass prototype, cutoff 1 rad/s.
-struct Butter {
+struct Butter
+{
   // numPoles poles on the unit circle at pi/2 + (2k+1)pi/(2N), k = 0..N-1,
   // as many zeros at infinity, unity gain at DC.
   static void Design(int numPoles, Layout& prototype);
@@ -81,11 +86,13 @@ struct Butter {
 
 // Bilinear transforms with prewarping; `cutoff` is a fraction of the sample
 // rate (0 < cutoff < 0.5).
-struct LowPass {
+struct LowPass
+{
   static void Transform(double cutoff, Layout& digital, Layout const& analog);
 };
 
-struct HighPass {
+struct HighPass
+{
   static void Transform(double cutoff, Layout& digital, Layout const& analog);
 };
 

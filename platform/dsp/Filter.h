@@ -4,16 +4,18 @@
 #include "dsp/Cascade.h"
 #include "dsp/Design.h"
 
-namespace Dsp {
+namespace Dsp
+{
 
 // A cascade that designs itself from a Spec.
-class PoleFilter : public CascadeFilter {
- public:
+class PoleFilter : public CascadeFilter
+{
+public:
   // Replaces the designed coefficients; running coefficients and delay state
   // stay as they are. Allocates nothing.
   virtual void Setup(Spec const& spec) = 0;
 
- protected:
+protected:
   using CascadeFilter::CascadeFilter;
   ~PoleFilter() = default;
 };
@@ -22,21 +24,24 @@ class PoleFilter : public CascadeFilter {
 // digital layout, MaxOrder/2 sections and four doubles of delay state per
 // section and channel.
 template <class DesignClass, class TransformClass, int MaxOrder, int Channels>
-class PoleFilterSpace : public PoleFilter {
+class PoleFilterSpace : public PoleFilter
+{
   static_assert(MaxOrder >= 1 && Channels >= 1, "at least one pole and one channel");
 
- public:
+public:
   static constexpr int kMaxSections = (MaxOrder + 1) / 2;
 
   PoleFilterSpace() : PoleFilter(mSectionStorage, kMaxSections, mStateStorage, Channels) {}
 
   // Designs at spec.order, limited to 0..MaxOrder so the layouts cannot
   // overflow, and spec.cutoffFrequency / spec.sampleRate.
-  void Setup(Spec const& spec) override {
+  void Setup(Spec const& spec) override
+  {
     const int order = spec.order < 0 ? 0 : (spec.order > MaxOrder ? MaxOrder : spec.order);
     // The prototype depends on the order alone and costs most of a design's
     // sines and cosines; a glide redesigns every block, so it is kept.
-    if (order != mPrototypeOrder) {
+    if (order != mPrototypeOrder)
+    {
       DesignClass::Design(order, mPrototype);
       mPrototypeOrder = order;
     }
@@ -47,7 +52,7 @@ class PoleFilterSpace : public PoleFilter {
   Layout const& GetAnalogPrototype() const { return mPrototype; }
   Layout const& GetDigitalLayout() const { return mDigital; }
 
- private:
+private:
   LayoutSpace<MaxOrder> mPrototype;
   int mPrototypeOrder = -1;  // none designed yet
   LayoutSpace<MaxOrder> mDigital;
@@ -56,9 +61,13 @@ class PoleFilterSpace : public PoleFilter {
 };
 
 template <int Order, int Channels>
-class ButterLowPass : public PoleFilterSpace<Butter, LowPass, Order, Channels> {};
+class ButterLowPass : public PoleFilterSpace<Butter, LowPass, Order, Channels>
+{
+};
 
 template <int Order, int Channels>
-class ButterHighPass : public PoleFilterSpace<Butter, HighPass, Order, Channels> {};
+class ButterHighPass : public PoleFilterSpace<Butter, HighPass, Order, Channels>
+{
+};
 
 }  // namespace Dsp

@@ -25,19 +25,21 @@
 #endif
 #endif
 
-namespace Dsp {
-namespace detail {
+namespace Dsp
+{
+namespace detail
+{
 
 // One form of the fused split for one pair of section counts: a and c have
 // the first count, b and d the second.
-using FusedKernel = void (*)(ptrdiff_t frames, double const* in, KernelView const& a, double* outA,
-                             KernelView const& b, double* outB, KernelView const& c,
-                             KernelView const& d, double* outCD);
+using FusedKernel = void (*)(ptrdiff_t frames, double const* in, KernelView const& a, double* outA, KernelView const& b,
+                             double* outB, KernelView const& c, KernelView const& d, double* outCD);
 
 // One form for every pair of section counts it fuses, 2 or 4 each. (No
 // member functions: a copy of one built for a wider set could be linked in
 // for everyone.)
-struct FusedForm {
+struct FusedForm
+{
   FusedKernel shape[2][2];  // [first count is 4][second count is 4]
 };
 

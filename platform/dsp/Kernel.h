@@ -30,19 +30,23 @@
 #define TV_DSP_LAMBDA_INLINE
 #endif
 
-namespace Dsp {
+namespace Dsp
+{
 
 #if TV_DSP_SSE2
-namespace {
+namespace
+{
 
 template <class F, int... I>
-TV_DSP_INLINE void UnrollImpl(F& f, std::integer_sequence<int, I...>) {
+TV_DSP_INLINE void UnrollImpl(F& f, std::integer_sequence<int, I...>)
+{
   (f(std::integral_constant<int, I>()), ...);
 }
 
 // f(integral_constant<int, 0>) ... f(integral_constant<int, N - 1>), unrolled.
 template <int N, class F>
-TV_DSP_INLINE void Unroll(F&& f) {
+TV_DSP_INLINE void Unroll(F&& f)
+{
   UnrollImpl(f, std::make_integer_sequence<int, N>());
 }
 
@@ -51,14 +55,16 @@ template <int L>
 struct Packed;
 
 template <>
-struct Packed<2> {
+struct Packed<2>
+{
   using V = __m128d;
   static TV_DSP_INLINE V Add(V a, V b) { return _mm_add_pd(a, b); }
   static TV_DSP_INLINE V Mul(V a, V b) { return _mm_mul_pd(a, b); }
 };
 
 template <int L>
-struct PackedCoefficients {
+struct PackedCoefficients
+{
   typename Packed<L>::V a1, a2, b0, b1, b2;
 };
 
@@ -68,7 +74,8 @@ using Coef2 = PackedCoefficients<2>;
 // Both products with w2 come first, so that w2 is dead by the time w exists
 // and w can take its register.
 template <int L, class V = typename Packed<L>::V>
-TV_DSP_INLINE V SectionStep(PackedCoefficients<L> const& k, V x, V w1, V w2, V tiny, V& w) {
+TV_DSP_INLINE V SectionStep(PackedCoefficients<L> const& k, V x, V w1, V w2, V tiny, V& w)
+{
   using P = Packed<L>;
   const V a2w2 = P::Mul(k.a2, w2), b2w2 = P::Mul(k.b2, w2);
   w = P::Add(P::Add(P::Add(P::Mul(k.a1, w1), x), a2w2), tiny);
@@ -76,20 +83,22 @@ TV_DSP_INLINE V SectionStep(PackedCoefficients<L> const& k, V x, V w1, V w2, V t
 }
 
 // The designed coefficients of a section in both lanes.
-TV_DSP_INLINE Coef2 Coef2Of(Coefficients const& d) {
-  return {_mm_set1_pd(d.a1), _mm_set1_pd(d.a2), _mm_set1_pd(d.b0), _mm_set1_pd(d.b1),
-          _mm_set1_pd(d.b2)};
+TV_DSP_INLINE Coef2 Coef2Of(Coefficients const& d)
+{
+  return {_mm_set1_pd(d.a1), _mm_set1_pd(d.a2), _mm_set1_pd(d.b0), _mm_set1_pd(d.b1), _mm_set1_pd(d.b2)};
 }
 
 // A section's delay values of both channels, left in the low lane.
-TV_DSP_INLINE void LoadStereo(detail::KernelView const& v, int section, __m128d& w1, __m128d& w2) {
+TV_DSP_INLINE void LoadStereo(detail::KernelView const& v, int section, __m128d& w1, __m128d& w2)
+{
   double const* left = v.At(0, section);
   double const* right = v.At(1, section);
   w1 = _mm_set_pd(right[0], left[0]);
   w2 = _mm_set_pd(right[1], left[1]);
 }
 
-TV_DSP_INLINE void StoreStereo(detail::KernelView const& v, int section, __m128d w1, __m128d w2) {
+TV_DSP_INLINE void StoreStereo(detail::KernelView const& v, int section, __m128d w1, __m128d w2)
+{
   double* left = v.At(0, section);
   double* right = v.At(1, section);
   _mm_storel_pd(left + 0, w1);

@@ -23,18 +23,17 @@
 #endif
 
 #if TV_DSP_RAMPED_SSE2
-namespace {
+namespace
+{
 
 // One frame of both channels through one section with the running coefficients.
-inline void Tick(double* p, __m128d a1, __m128d a2, __m128d b0, __m128d b1,
-                                      __m128d b2, __m128d& w1, __m128d& w2, __m128d inputOffset,
-                                      __m128d tiny) {
+inline void Tick(double* p, __m128d a1, __m128d a2, __m128d b0, __m128d b1, __m128d b2, __m128d& w1, __m128d& w2,
+                 __m128d inputOffset, __m128d tiny)
+{
   const __m128d x = _mm_loadu_pd(p);
-  const __m128d w = _mm_add_pd(
-      _mm_add_pd(_mm_add_pd(_mm_mul_pd(a1, w1), _mm_mul_pd(a2, w2)), _mm_add_pd(x, inputOffset)),
-      tiny);
-  const __m128d y =
-      _mm_add_pd(_mm_add_pd(_mm_mul_pd(b1, w1), _mm_mul_pd(b2, w2)), _mm_mul_pd(b0, w));
+  const __m128d w =
+    _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a1, w1), _mm_mul_pd(a2, w2)), _mm_add_pd(x, inputOffset)), tiny);
+  const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b1, w1), _mm_mul_pd(b2, w2)), _mm_mul_pd(b0, w));
   _mm_storeu_pd(p, y);
   w2 = w1;
   w1 = w;
@@ -43,12 +42,14 @@ inline void Tick(double* p, __m128d a1, __m128d a2, __m128d b0, __m128d b1,
 }  // namespace
 #endif
 
-namespace Dsp {
-namespace detail {
+namespace Dsp
+{
+namespace detail
+{
 
 #if TV_DSP_RAMPED_SSE2
-bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames,
-                         bool firstPart) {
+bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, size_t blockFrames, bool firstPart)
+{
   if (frames == 0) return true;
   const KernelView view = KernelViewOf(filter);
   const __m128d inputOffset = _mm_set1_pd(CascadeFilter::kRampedInputOffset);
@@ -56,14 +57,16 @@ bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, siz
   // The block's frame count converted as an unsigned number.
   const __m128d r = _mm_div_pd(_mm_set1_pd(1.0), _mm_set1_pd(static_cast<double>(blockFrames)));
   Section* sections = view.sections;
-  for (int s = 0; s < filter.GetNumSections(); ++s) {
+  for (int s = 0; s < filter.GetNumSections(); ++s)
+  {
     Coefficients& run = sections[s].running;
     Coefficients const& des = sections[s].design;
     // Both lanes of every coefficient register hold the same value.
-    __m128d a1 = _mm_set1_pd(run.a1), a2 = _mm_set1_pd(run.a2), b0 = _mm_set1_pd(run.b0),
-            b1 = _mm_set1_pd(run.b1), b2 = _mm_set1_pd(run.b2);
+    __m128d a1 = _mm_set1_pd(run.a1), a2 = _mm_set1_pd(run.a2), b0 = _mm_set1_pd(run.b0), b1 = _mm_set1_pd(run.b1),
+            b2 = _mm_set1_pd(run.b2);
     Coefficients& step = sections[s].step;
-    if (firstPart) {
+    if (firstPart)
+    {
       _mm_storel_pd(&step.a1, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.a1), a1), r));
       _mm_storel_pd(&step.a2, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.a2), a2), r));
       _mm_storel_pd(&step.b0, _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(des.b0), b0), r));
@@ -82,7 +85,8 @@ bool ProcessRampedStereo(CascadeFilter& filter, size_t frames, double* dest, siz
     size_t f = 0;
     // While a1' differs from a1 (unordered counts as different), all five move.
     // Once equal they stay equal for the rest of the block.
-    for (; f < frames && !(_mm_cvtsd_f64(a1) == des.a1); ++f) {
+    for (; f < frames && !(_mm_cvtsd_f64(a1) == des.a1); ++f)
+    {
       a1 = _mm_add_pd(a1, da1);
       a2 = _mm_add_pd(a2, da2);
       b0 = _mm_add_pd(b0, db0);

@@ -9,9 +9,11 @@
 #include "dsp/Cpu.h"
 #include "dsp/Forms.h"
 
-namespace Dsp {
+namespace Dsp
+{
 
-namespace {
+namespace
+{
 
 #if TV_DSP_SSE2
 bool Always() { return true; }
@@ -23,22 +25,24 @@ bool HasAvx512() { return GetVectorUnits().avx512vl; }
 #endif
 
 // The forms this build has, widest first: one row each.
-struct Form {
+struct Form
+{
   SplitSimd simd;
   detail::FusedForm const* kernels;
   bool (*supported)();  // by this processor and system
 };
 const Form kForms[] = {
 #if TV_DSP_AVX512
-    {SplitSimd::kAvx512, &detail::kFusedAvx512, HasAvx512},
+  {SplitSimd::kAvx512, &detail::kFusedAvx512, HasAvx512},
 #endif
 #if TV_DSP_AVX
-    {SplitSimd::kAvx, &detail::kFusedAvx, HasAvx},
+  {SplitSimd::kAvx, &detail::kFusedAvx, HasAvx},
 #endif
-    {SplitSimd::kSse2, &detail::kFusedSse2, Always},
+  {SplitSimd::kSse2, &detail::kFusedSse2, Always},
 };
 
-Form const* FormOf(SplitSimd simd) {
+Form const* FormOf(SplitSimd simd)
+{
   for (Form const& form : kForms)
     if (form.simd == simd) return &form;
   return nullptr;
@@ -47,7 +51,8 @@ Form const* FormOf(SplitSimd simd) {
 
 }  // namespace
 
-bool SplitSimdSupported(SplitSimd simd) {
+bool SplitSimdSupported(SplitSimd simd)
+{
   if (simd == SplitSimd::kAuto) return true;
 #if TV_DSP_SSE2
   Form const* form = FormOf(simd);
@@ -57,10 +62,12 @@ bool SplitSimdSupported(SplitSimd simd) {
 #endif
 }
 
-namespace {
+namespace
+{
 
 // What kAuto runs when no test or benchmark has chosen: the widest form.
-SplitSimd WidestSplitSimd() {
+SplitSimd WidestSplitSimd()
+{
 #if TV_DSP_SSE2
   for (Form const& form : kForms)
     if (form.supported()) return form.simd;
@@ -70,7 +77,8 @@ SplitSimd WidestSplitSimd() {
 
 std::atomic<SplitSimd> gAutoSplitSimd{SplitSimd::kAuto};
 
-SplitSimd Resolve(SplitSimd simd) {
+SplitSimd Resolve(SplitSimd simd)
+{
   if (simd == SplitSimd::kAuto) simd = gAutoSplitSimd.load(std::memory_order_relaxed);
   return simd != SplitSimd::kAuto && SplitSimdSupported(simd) ? simd : WidestSplitSimd();
 }
@@ -78,7 +86,8 @@ SplitSimd Resolve(SplitSimd simd) {
 #if TV_DSP_SSE2
 // A supported form (Resolve's answer) for these section counts; null where
 // the split does not fuse them.
-detail::FusedKernel FusedKernelFor(SplitSimd simd, int sl, int sh) {
+detail::FusedKernel FusedKernelFor(SplitSimd simd, int sl, int sh)
+{
   if ((sl != 2 && sl != 4) || (sh != 2 && sh != 4)) return nullptr;
   Form const* form = FormOf(simd);
   return form ? form->kernels->shape[sl == 4][sh == 4] : nullptr;
@@ -91,20 +100,21 @@ SplitSimd AutoSplitSimd() { return Resolve(SplitSimd::kAuto); }
 
 void SetAutoSplitSimd(SplitSimd simd) { gAutoSplitSimd.store(simd, std::memory_order_relaxed); }
 
-void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* outA,
-                    CascadeFilter& b, double* outB, CascadeFilter& c, CascadeFilter& d,
-                    double* outCD, SplitSimd simd) {
+void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* outA, CascadeFilter& b, double* outB,
+                    CascadeFilter& c, CascadeFilter& d, double* outCD, SplitSimd simd)
+{
 #if TV_DSP_SSE2
   CascadeFilter* all[] = {&a, &b, &c, &d};
   bool plainStereo = true;
-  for (CascadeFilter* f : all)
-    plainStereo = plainStereo && f->GetNumChannels() == 2 && !f->UsesRampedPath();
+  for (CascadeFilter* f : all) plainStereo = plainStereo && f->GetNumChannels() == 2 && !f->UsesRampedPath();
   const int sl = a.GetNumSections();
   const int sh = b.GetNumSections();
-  if (plainStereo && c.GetNumSections() == sl && d.GetNumSections() == sh) {
-    if (detail::FusedKernel run = FusedKernelFor(Resolve(simd), sl, sh)) {
-      run(static_cast<ptrdiff_t>(frames), in, detail::KernelViewOf(a), outA, detail::KernelViewOf(b),
-          outB, detail::KernelViewOf(c), detail::KernelViewOf(d), outCD);
+  if (plainStereo && c.GetNumSections() == sl && d.GetNumSections() == sh)
+  {
+    if (detail::FusedKernel run = FusedKernelFor(Resolve(simd), sl, sh))
+    {
+      run(static_cast<ptrdiff_t>(frames), in, detail::KernelViewOf(a), outA, detail::KernelViewOf(b), outB,
+          detail::KernelViewOf(c), detail::KernelViewOf(d), outCD);
       return;
     }
   }
@@ -113,7 +123,8 @@ void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* o
   // The sequence itself. All copies first, so an output that is `in` is
   // still unfiltered while the others are copied from it.
   const size_t bytes = frames * 2 * sizeof(double);
-  if (frames > 0) {
+  if (frames > 0)
+  {
     if (outA != in) std::memmove(outA, in, bytes);
     if (outB != in) std::memmove(outB, in, bytes);
     if (outCD != in) std::memmove(outCD, in, bytes);

@@ -5,7 +5,8 @@
 
 #include "dsp/Cascade.h"
 
-namespace Dsp {
+namespace Dsp
+{
 
 // Gives, bit for bit, what this sequence gives:
 //   copy in to outA, outB and outCD;
@@ -29,13 +30,16 @@ namespace Dsp {
 // runs as kAuto would without a choice made: the widest supported form.
 // Valgrind reports neither AVX-512 nor its register state, so under
 // callgrind kAuto runs the AVX form.
-enum class SplitSimd { kAuto, kSse2, kAvx, kAvx512 };
+enum class SplitSimd
+{
+  kAuto,
+  kSse2,
+  kAvx,
+  kAvx512
+};
 
-void SplitProcessII(size_t frames, double const* in,
-                    CascadeFilter& a, double* outA,
-                    CascadeFilter& b, double* outB,
-                    CascadeFilter& c, CascadeFilter& d, double* outCD,
-                    SplitSimd simd = SplitSimd::kAuto);
+void SplitProcessII(size_t frames, double const* in, CascadeFilter& a, double* outA, CascadeFilter& b, double* outB,
+                    CascadeFilter& c, CascadeFilter& d, double* outCD, SplitSimd simd = SplitSimd::kAuto);
 
 // Whether this build, processor and system can run the fused loop with `simd`.
 bool SplitSimdSupported(SplitSimd simd);

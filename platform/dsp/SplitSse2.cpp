@@ -10,21 +10,26 @@
 
 #include "dsp/Kernel.h"
 
-namespace Dsp {
+namespace Dsp
+{
 
 #if TV_DSP_SSE2
-namespace {
+namespace
+{
 
 template <int NS>
-struct Lanes {
+struct Lanes
+{
   Coef2 k[NS];
   __m128d w[2][NS];  // before frame f, w[f & 1] holds w1 and the other slot w2
   __m128d pipe[NS];  // pipe[s]: the value waiting for section s
 };
 
 template <int NS>
-void LoadLanes(Lanes<NS>& lanes, int first, detail::KernelView const& src, int count) {
-  for (int s = 0; s < count; ++s) {
+void LoadLanes(Lanes<NS>& lanes, int first, detail::KernelView const& src, int count)
+{
+  for (int s = 0; s < count; ++s)
+  {
     lanes.k[first + s] = Coef2Of(src.sections[s].design);
     LoadStereo(src, s, lanes.w[0][first + s], lanes.w[1][first + s]);
     lanes.pipe[first + s] = _mm_setzero_pd();
@@ -33,10 +38,9 @@ void LoadLanes(Lanes<NS>& lanes, int first, detail::KernelView const& src, int c
 
 // `cur` is the slot that holds w1 after the last step.
 template <int NS>
-void StoreLanes(Lanes<NS> const& lanes, int cur, int first, detail::KernelView const& src,
-                int count) {
-  for (int s = 0; s < count; ++s)
-    StoreStereo(src, s, lanes.w[cur][first + s], lanes.w[cur ^ 1][first + s]);
+void StoreLanes(Lanes<NS> const& lanes, int cur, int first, detail::KernelView const& src, int count)
+{
+  for (int s = 0; s < count; ++s) StoreStereo(src, s, lanes.w[cur][first + s], lanes.w[cur ^ 1][first + s]);
 }
 
 // One step of the chain made of sections First .. First+Count-1; `cur` is
@@ -44,12 +48,14 @@ void StoreLanes(Lanes<NS> const& lanes, int cur, int first, detail::KernelView c
 // n - (s - First) lies in [0, frames) run, and the result says whether the
 // last section produced frame n - (Count - 1).
 template <int First, int Count, bool Edge, int NS>
-TV_DSP_INLINE bool ChainStep(Lanes<NS>* lanes, __m128d* cur, __m128d* prev, __m128d x,
-                             __m128d tiny, ptrdiff_t n, ptrdiff_t frames, __m128d& out) {
+TV_DSP_INLINE bool ChainStep(Lanes<NS>* lanes, __m128d* cur, __m128d* prev, __m128d x, __m128d tiny, ptrdiff_t n,
+                             ptrdiff_t frames, __m128d& out)
+{
   bool produced = !Edge;
   Unroll<Count>([&](auto i) {
     constexpr int s = First + Count - 1 - decltype(i)::value;  // last first: pipe[s] is read before it is refilled
-    if constexpr (Edge) {
+    if constexpr (Edge)
+    {
       const ptrdiff_t f = n - (s - First);
       if (f < 0 || f >= frames) return;
     }
@@ -66,10 +72,13 @@ TV_DSP_INLINE bool ChainStep(Lanes<NS>* lanes, __m128d* cur, __m128d* prev, __m1
     __m128d w;
     const __m128d y = SectionStep(lanes->k[s], in, slot1[s], slot2[s], tiny, w);
     slot2[s] = w;
-    if constexpr (s == First + Count - 1) {
+    if constexpr (s == First + Count - 1)
+    {
       out = y;
       produced = true;
-    } else {
+    }
+    else
+    {
       lanes->pipe[s + 1] = y;
     }
   });
@@ -79,9 +88,9 @@ TV_DSP_INLINE bool ChainStep(Lanes<NS>* lanes, __m128d* cur, __m128d* prev, __m1
 // a and c have SL sections, b and d SH; c feeds d. Sections in the lanes:
 // a at 0, b at SL, then c and d as one chain at SL + SH.
 template <int SL, int SH>
-__attribute__((noinline)) void FusedLoop(Lanes<2 * (SL + SH)>* lanes, ptrdiff_t frames,
-                                         double const* in, double* outA, double* outB,
-                                         double* outCD) {
+__attribute__((noinline)) void FusedLoop(Lanes<2 * (SL + SH)>* lanes, ptrdiff_t frames, double const* in, double* outA,
+                                         double* outB, double* outCD)
+{
   constexpr int NS = 2 * (SL + SH);
   constexpr ptrdiff_t lagA = SL - 1, lagB = SH - 1, lagCD = SL + SH - 1;
   const __m128d tiny = _mm_set1_pd(CascadeFilter::kAntiDenormal);
@@ -93,15 +102,14 @@ __attribute__((noinline)) void FusedLoop(Lanes<2 * (SL + SH)>* lanes, ptrdiff_t 
     __m128d* prev = lanes->w[(n & 1) ^ 1];
     // Read the frame before any output is written: an output may be `in`.
     const __m128d x = n < frames ? _mm_loadu_pd(in + 2 * n) : _mm_setzero_pd();
-    if (ChainStep<0, SL, true, NS>(lanes, cur, prev, x, tiny, n, frames, y))
-      _mm_storeu_pd(outA + 2 * (n - lagA), y);
-    if (ChainStep<SL, SH, true, NS>(lanes, cur, prev, x, tiny, n, frames, y))
-      _mm_storeu_pd(outB + 2 * (n - lagB), y);
+    if (ChainStep<0, SL, true, NS>(lanes, cur, prev, x, tiny, n, frames, y)) _mm_storeu_pd(outA + 2 * (n - lagA), y);
+    if (ChainStep<SL, SH, true, NS>(lanes, cur, prev, x, tiny, n, frames, y)) _mm_storeu_pd(outB + 2 * (n - lagB), y);
     if (ChainStep<SL + SH, SL + SH, true, NS>(lanes, cur, prev, x, tiny, n, frames, y))
       _mm_storeu_pd(outCD + 2 * (n - lagCD), y);
   };
   for (; n < lagCD && n < steps; ++n) edge(n);
-  for (; n < frames; ++n) {
+  for (; n < frames; ++n)
+  {
     __m128d* cur = lanes->w[n & 1];
     __m128d* prev = lanes->w[(n & 1) ^ 1];
     const __m128d x = _mm_loadu_pd(in + 2 * n);
@@ -118,8 +126,9 @@ __attribute__((noinline)) void FusedLoop(Lanes<2 * (SL + SH)>* lanes, ptrdiff_t 
 
 template <int SL, int SH>
 void FusedSplit(ptrdiff_t frames, double const* in, detail::KernelView const& a, double* outA,
-                detail::KernelView const& b, double* outB, detail::KernelView const& c,
-                detail::KernelView const& d, double* outCD) {
+                detail::KernelView const& b, double* outB, detail::KernelView const& c, detail::KernelView const& d,
+                double* outCD)
+{
   alignas(16) Lanes<2 * (SL + SH)> lanes;
   LoadLanes(lanes, 0, a, SL);
   LoadLanes(lanes, SL, b, SH);
@@ -137,7 +146,7 @@ void FusedSplit(ptrdiff_t frames, double const* in, detail::KernelView const& a,
 }  // namespace
 
 const detail::FusedForm detail::kFusedSse2 = {
-    {{FusedSplit<2, 2>, FusedSplit<2, 4>}, {FusedSplit<4, 2>, FusedSplit<4, 4>}}};
+  {{FusedSplit<2, 2>, FusedSplit<2, 4>}, {FusedSplit<4, 2>, FusedSplit<4, 4>}}};
 #endif  // TV_DSP_SSE2
 
 }  // namespace Dsp

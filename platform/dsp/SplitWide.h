@@ -28,11 +28,14 @@
 
 #include "dsp/Kernel.h"
 
-namespace Dsp {
-namespace {
+namespace Dsp
+{
+namespace
+{
 
 template <>
-struct Packed<4> {
+struct Packed<4>
+{
   using V = __m256d;
   static TV_DSP_INLINE V Add(V a, V b) { return _mm256_add_pd(a, b); }
   static TV_DSP_INLINE V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
@@ -41,26 +44,34 @@ struct Packed<4> {
 using Coef4 = PackedCoefficients<4>;
 
 // Which halves of a register take part in a step.
-enum Halves { kNone = 0, kLow = 1, kHigh = 2, kBoth = 3 };
+enum Halves
+{
+  kNone = 0,
+  kLow = 1,
+  kHigh = 2,
+  kBoth = 3
+};
 
 // A chain of S sections is split in two: its coefficients (Chain4), which
 // stay in memory and are read as memory operands, and its running values
 // (Delay4), which the register allocator keeps in registers: with 32 of
 // them all of them, at 48 dB/oct too.
 template <int S>
-struct Chain4 {
+struct Chain4
+{
   Coef4 k[S];
   __m256d tiny;  // the anti-denormal offset, read from here like a coefficient
 };
 
 template <int S>
-struct Delay4 {
+struct Delay4
+{
   __m256d w1[S];
   __m256d w2[S];
   __m256d pipe[S];  // pipe[s], s >= 1: the value waiting for section s
 
-  TV_DSP_INLINE void Load(Chain4<S>& chain, detail::KernelView const& lo,
-                          detail::KernelView const& hi) {
+  TV_DSP_INLINE void Load(Chain4<S>& chain, detail::KernelView const& lo, detail::KernelView const& hi)
+  {
     chain.tiny = _mm256_set1_pd(CascadeFilter::kAntiDenormal);
     Unroll<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = decltype(i)::value;
@@ -76,7 +87,8 @@ struct Delay4 {
     });
   }
 
-  TV_DSP_INLINE void Store(detail::KernelView const& lo, detail::KernelView const& hi) const {
+  TV_DSP_INLINE void Store(detail::KernelView const& lo, detail::KernelView const& hi) const
+  {
     Unroll<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = decltype(i)::value;
       double *ll = lo.At(0, s), *lr = lo.At(1, s), *hl = hi.At(0, s), *hr = hi.At(1, s);
@@ -93,12 +105,14 @@ struct Delay4 {
   // edges `halves(s)` says which halves hold a frame of the block, and only
   // those take new state.
   template <bool Edge, class HalvesOf>
-  TV_DSP_INLINE __m256d Step(Chain4<S> const& chain, __m256d x, HalvesOf const& halves) {
+  TV_DSP_INLINE __m256d Step(Chain4<S> const& chain, __m256d x, HalvesOf const& halves)
+  {
     __m256d out = x;
     Unroll<S>([&](auto i) TV_DSP_LAMBDA_INLINE {
       constexpr int s = S - 1 - decltype(i)::value;  // last first: pipe[s] is read before it is refilled
       int active = kBoth;
-      if constexpr (Edge) {
+      if constexpr (Edge)
+      {
         active = halves(s);
         if (active == kNone) return;
       }
@@ -114,18 +128,24 @@ struct Delay4 {
       __asm__("" : "+r"(c));
       __m256d w;
       __m256d y = SectionStep(c->k[s], in, w1[s], w2[s], c->tiny, w);
-      if (Edge && active != kBoth) {
+      if (Edge && active != kBoth)
+      {
         // Blending moves bits only; the idle half keeps its state.
-        if (active == kLow) {
+        if (active == kLow)
+        {
           w = _mm256_blend_pd(w1[s], w, 0x3);
           w2[s] = _mm256_blend_pd(w2[s], w1[s], 0x3);
           if constexpr (s != S - 1) y = _mm256_blend_pd(pipe[s + 1], y, 0x3);
-        } else {
+        }
+        else
+        {
           w = _mm256_blend_pd(w1[s], w, 0xC);
           w2[s] = _mm256_blend_pd(w2[s], w1[s], 0xC);
           if constexpr (s != S - 1) y = _mm256_blend_pd(pipe[s + 1], y, 0xC);
         }
-      } else {
+      }
+      else
+      {
         w2[s] = w1[s];
       }
       w1[s] = w;
@@ -140,10 +160,10 @@ struct Delay4 {
 
 // a and c have SL sections, b and d SH; c feeds d.
 template <int SL, int SH>
-TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, detail::KernelView const& a,
-                                  double* outA, detail::KernelView const& b, double* outB,
-                                  detail::KernelView const& c, detail::KernelView const& d,
-                                  double* outCD) {
+TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, detail::KernelView const& a, double* outA,
+                                  detail::KernelView const& b, double* outB, detail::KernelView const& c,
+                                  detail::KernelView const& d, double* outCD)
+{
   Chain4<SL> kac;  // A low, C high
   Chain4<SH> kbd;  // B low, D high
   Delay4<SL> ac;
@@ -158,16 +178,16 @@ TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, detail::Ke
 
   auto edge = [&](ptrdiff_t n) TV_DSP_LAMBDA_INLINE {
     // Read the frame before any output is written: an output may be `in`.
-    const __m256d x = n < frames ? _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(in + 2 * n))
-                                 : _mm256_setzero_pd();
+    const __m256d x =
+      n < frames ? _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(in + 2 * n)) : _mm256_setzero_pd();
     const __m256d xbd = _mm256_blend_pd(x, fromC, 0xC);
-    const __m256d yac = ac.template Step<true>(kac, x, [&](int s) TV_DSP_LAMBDA_INLINE {
-      return inBlock(n - s) ? kBoth : kNone;
-    });
+    const __m256d yac =
+      ac.template Step<true>(kac, x, [&](int s) TV_DSP_LAMBDA_INLINE { return inBlock(n - s) ? kBoth : kNone; });
     const __m256d ybd = bd.template Step<true>(kbd, xbd, [&](int s) TV_DSP_LAMBDA_INLINE {
       return (inBlock(n - s) ? kLow : kNone) | (inBlock(n - SL - s) ? kHigh : kNone);
     });
-    if (inBlock(n - lagAC)) {
+    if (inBlock(n - lagAC))
+    {
       _mm_storeu_pd(outA + 2 * (n - lagAC), _mm256_castpd256_pd128(yac));
       fromC = yac;
     }
@@ -188,7 +208,8 @@ TV_DSP_INLINE void FusedSplitWide(ptrdiff_t frames, double const* in, detail::Ke
 
   for (; n < lagD && n < steps; ++n) edge(n);
   // Two steps per pass: w1 and w2 can swap registers instead of being copied.
-  for (; n + 1 < frames; n += 2) {
+  for (; n + 1 < frames; n += 2)
+  {
     steady(n);
     steady(n + 1);
   }

@@ -164,8 +164,8 @@ void IKnobControl::OnMouseDrag(int, int, int dx, int dy, IMouseMod* mod)
 
 // ---- IKnobMultiControl --------------------------------------------------------
 
-IKnobMultiControl::IKnobMultiControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap* bitmap,
-                                     int direction, double gearing)
+IKnobMultiControl::IKnobMultiControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap* bitmap, int direction,
+                                     double gearing)
   : IKnobControl(plug, FrameRect(x, y, bitmap), paramIdx, direction, gearing)
 {
   if (bitmap) mBitmap = *bitmap;

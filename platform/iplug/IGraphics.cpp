@@ -135,7 +135,10 @@ struct IGraphics::TextEntry
 // ---- IGraphics ------------------------------------------------------------------
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int refreshFPS)
-  : mPlug(plug), mWidth(width), mHeight(height), mFPS(refreshFPS > 0 ? refreshFPS : 30),
+  : mPlug(plug),
+    mWidth(width),
+    mHeight(height),
+    mFPS(refreshFPS > 0 ? refreshFPS : 30),
     mDrawBitmap(new LICE_MemBitmap())
 {
 }

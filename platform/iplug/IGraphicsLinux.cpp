@@ -159,9 +159,9 @@ bool IGraphicsLinux::OpenWindow(void* parent)
                          FocusChangeMask | StructureNotifyMask;
       attrs.background_pixmap = None;  // the surface covers every pixel
       attrs.border_pixel = 0;
-      w->mWindow = XCreateWindow(display, parentID, 0, 0, static_cast<unsigned>(mWidth),
-                                 static_cast<unsigned>(mHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                 CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
+      w->mWindow =
+        XCreateWindow(display, parentID, 0, 0, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
       if (!trap.Failed() && w->mWindow)
       {
         // Tells an XEmbed embedder that the window wants to be shown.
@@ -197,8 +197,8 @@ bool IGraphicsLinux::OpenWindow(void* parent)
                                  static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight), 32, 0);
     if (w->mConverted)
     {
-      w->mConverted->data =
-        static_cast<char*>(std::calloc(static_cast<size_t>(w->mConverted->bytes_per_line), static_cast<size_t>(mHeight)));
+      w->mConverted->data = static_cast<char*>(
+        std::calloc(static_cast<size_t>(w->mConverted->bytes_per_line), static_cast<size_t>(mHeight)));
       if (!w->mConverted->data)
       {
         XDestroyImage(w->mConverted);
@@ -246,9 +246,10 @@ void IGraphicsLinux::PresentArea(const IRECT& area)
   XErrorTrap trap(w->mDisplay);
   if (w->mDirect)
   {
-    XImage* image = XCreateImage(w->mDisplay, w->mVisual, static_cast<unsigned>(w->mDepth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(surface->getBits()), static_cast<unsigned>(surface->getWidth()),
-                                 static_cast<unsigned>(surface->getHeight()), 32, surface->getRowSpan() * 4);
+    XImage* image =
+      XCreateImage(w->mDisplay, w->mVisual, static_cast<unsigned>(w->mDepth), ZPixmap, 0,
+                   reinterpret_cast<char*>(surface->getBits()), static_cast<unsigned>(surface->getWidth()),
+                   static_cast<unsigned>(surface->getHeight()), 32, surface->getRowSpan() * 4);
     if (!image) return;
     image->byte_order = LSBFirst;  // the words as they lie in memory on our little-endian builds
     XPutImage(w->mDisplay, w->mWindow, w->mGC, image, r.L, r.T, r.L, r.T, static_cast<unsigned>(r.W()),
@@ -312,13 +313,13 @@ struct EntryKey
   int key;
 };
 const EntryKey kEntryKeys[] = {
-  {XK_Return, IGraphics::kKeyReturn},       {XK_KP_Enter, IGraphics::kKeyReturn},
-  {XK_Escape, IGraphics::kKeyEscape},       {XK_BackSpace, IGraphics::kKeyBackspace},
-  {XK_Delete, IGraphics::kKeyDelete},       {XK_KP_Delete, IGraphics::kKeyDelete},
-  {XK_Left, IGraphics::kKeyLeft},           {XK_KP_Left, IGraphics::kKeyLeft},
-  {XK_Right, IGraphics::kKeyRight},         {XK_KP_Right, IGraphics::kKeyRight},
-  {XK_Home, IGraphics::kKeyHome},           {XK_KP_Home, IGraphics::kKeyHome},
-  {XK_End, IGraphics::kKeyEnd},             {XK_KP_End, IGraphics::kKeyEnd},
+  {XK_Return, IGraphics::kKeyReturn}, {XK_KP_Enter, IGraphics::kKeyReturn},
+  {XK_Escape, IGraphics::kKeyEscape}, {XK_BackSpace, IGraphics::kKeyBackspace},
+  {XK_Delete, IGraphics::kKeyDelete}, {XK_KP_Delete, IGraphics::kKeyDelete},
+  {XK_Left, IGraphics::kKeyLeft},     {XK_KP_Left, IGraphics::kKeyLeft},
+  {XK_Right, IGraphics::kKeyRight},   {XK_KP_Right, IGraphics::kKeyRight},
+  {XK_Home, IGraphics::kKeyHome},     {XK_KP_Home, IGraphics::kKeyHome},
+  {XK_End, IGraphics::kKeyEnd},       {XK_KP_End, IGraphics::kKeyEnd},
 };
 }  // namespace
 

@@ -161,8 +161,8 @@ bool IGraphicsWin::OpenWindow(void* parent)
 
   mWindow = w;
   // WM_CREATE starts the redraw timer.
-  w->mWnd = CreateWindowExW(0, kClassName, kWindowTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, mWidth,
-                            mHeight, parentWnd, nullptr, w->mClassInstance, this);
+  w->mWnd = CreateWindowExW(0, kClassName, kWindowTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, mWidth, mHeight,
+                            parentWnd, nullptr, w->mClassInstance, this);
   if (!w->mWnd || !w->mDIBBits)
   {
     CloseWindow();
@@ -215,8 +215,8 @@ void IGraphicsWin::PresentArea(const IRECT& area)
   Window* w = mWindow;
   if (!w || !w->mWnd || !w->mDIBBits) return;
   LICE_IBitmap* surface = GetDrawBitmap();
-  const IRECT r = area.Intersect(IRECT(0, 0, surface->getWidth(), surface->getHeight()))
-                    .Intersect(IRECT(0, 0, mWidth, mHeight));
+  const IRECT r =
+    area.Intersect(IRECT(0, 0, surface->getWidth(), surface->getHeight())).Intersect(IRECT(0, 0, mWidth, mHeight));
   if (r.Empty()) return;
   const LICE_pixel* src = surface->getBits();
   const int span = surface->getRowSpan();
@@ -245,11 +245,12 @@ void IGraphicsWin::CreateTextEntry(IControl* control, IText* text, IRECT* rect, 
   IText style = text ? *text : IText();
 
   DWORD align = ES_CENTER;
-  if (style.mAlign == IText::kAlignNear) align = ES_LEFT;
-  else if (style.mAlign == IText::kAlignFar) align = ES_RIGHT;
-  HWND edit = CreateWindowExW(0, L"EDIT", Widen(str).c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align,
-                              rect->L, rect->T, rect->W() + 1, rect->H() + 1, w->mWnd, nullptr, w->mClassInstance,
-                              nullptr);
+  if (style.mAlign == IText::kAlignNear)
+    align = ES_LEFT;
+  else if (style.mAlign == IText::kAlignFar)
+    align = ES_RIGHT;
+  HWND edit = CreateWindowExW(0, L"EDIT", Widen(str).c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align, rect->L,
+                              rect->T, rect->W() + 1, rect->H() + 1, w->mWnd, nullptr, w->mClassInstance, nullptr);
   if (!edit) return;
 
   LOGFONTW lf = {};
@@ -279,10 +280,7 @@ void IGraphicsWin::CreateTextEntry(IControl* control, IText* text, IRECT* rect, 
   SetFocus(edit);
 }
 
-bool IGraphicsWin::TextEntryIsOpen() const
-{
-  return (mWindow && mWindow->mEdit) || IGraphics::TextEntryIsOpen();
-}
+bool IGraphicsWin::TextEntryIsOpen() const { return (mWindow && mWindow->mEdit) || IGraphics::TextEntryIsOpen(); }
 
 void IGraphicsWin::CloseNativeTextEntry(bool apply)
 {
@@ -574,7 +572,7 @@ LRESULT CALLBACK IGraphicsWinProcs::EditProc(HWND hWnd, UINT msg, WPARAM wParam,
     case WM_CHAR:
     {
       const wchar_t c = static_cast<wchar_t>(wParam);
-      if (c == L'\r' || c == L'\n' || c == 27) return 0;  // handled as keys (no beep)
+      if (c == L'\r' || c == L'\n' || c == 27) return 0;                           // handled as keys (no beep)
       if (c == L'\b' || c == 1 || c == 3 || c == 22 || c == 24 || c == 26) break;  // editing and the clipboard
       if (c < 128 && std::strchr(w->mEditAccepted, static_cast<char>(c))) break;
       MessageBeep(MB_OK);
@@ -611,9 +609,7 @@ LRESULT CALLBACK IGraphicsWinProcs::EditProc(HWND hWnd, UINT msg, WPARAM wParam,
       PostMessageW(GetParent(hWnd), kMsgEntryLostFocus, static_cast<WPARAM>(w->mEditSerial), 0);
       break;
 
-    case WM_MOUSEWHEEL:
-      g->CloseNativeTextEntry(false);
-      return 0;
+    case WM_MOUSEWHEEL: g->CloseNativeTextEntry(false); return 0;
 
     default: break;
   }

@@ -7,10 +7,7 @@
 
 namespace
 {
-void CopyText(char* dest, const char* src)
-{
-  std::snprintf(dest, IParam::kMaxTextLen, "%s", src ? src : "");
-}
+void CopyText(char* dest, const char* src) { std::snprintf(dest, IParam::kMaxTextLen, "%s", src ? src : ""); }
 }  // namespace
 
 int IParam::TruncToInt(double value)
@@ -54,8 +51,7 @@ void IParam::InitEnum(const char* name, int defaultVal, int nEnums, const char* 
   mDisplayPrecision = 0;
 }
 
-void IParam::InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label,
-                     const char* group)
+void IParam::InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label, const char* group)
 {
   if (mType == kTypeNone) mType = kTypeInt;
   SetNames(name, label, group);
@@ -98,10 +94,7 @@ int IParam::Int() const { return TruncToInt(Value()); }
 
 double IParam::DBToAmp() const { return std::exp(Value() * 0.1151292546497); }
 
-double IParam::GetNonNormalized(double normalized) const
-{
-  return mMin + (mMax - mMin) * std::pow(normalized, mShape);
-}
+double IParam::GetNonNormalized(double normalized) const { return mMin + (mMax - mMin) * std::pow(normalized, mShape); }
 
 void IParam::SetNormalized(double normalized) { Set(ValueForNormalized(normalized)); }
 

@@ -48,10 +48,7 @@ void ToSingle(float* dest, const double* src, int n)
   for (; i < n; ++i) dest[i] = static_cast<float>(src[i]);
 }
 
-void CopyName(char* dest, size_t size, const char* src)
-{
-  std::snprintf(dest, size, "%s", src ? src : "");
-}
+void CopyName(char* dest, size_t size, const char* src) { std::snprintf(dest, size, "%s", src ? src : ""); }
 
 // The channel-I/O text: pairs "in-out" separated by single blanks.
 template <class Pair>
@@ -76,8 +73,13 @@ void SetBusLabel(WDL_PtrList<WDL_String>& labels, int idx, const char* label)
 IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                      const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
                      int latency, bool /*plugDoesMidi*/, bool plugDoesChunks, bool plugIsInst, EAPI plugAPI)
-  : mVersion(vendorVersion), mUniqueID(uniqueID), mMfrID(mfrID), mLatency(latency), mStateChunks(plugDoesChunks),
-    mIsInst(plugIsInst), mAPI(plugAPI)
+  : mVersion(vendorVersion),
+    mUniqueID(uniqueID),
+    mMfrID(mfrID),
+    mLatency(latency),
+    mStateChunks(plugDoesChunks),
+    mIsInst(plugIsInst),
+    mAPI(plugAPI)
 {
   CopyName(mEffectName, sizeof(mEffectName), effectName);
   CopyName(mProductName, sizeof(mProductName), productName);

@@ -66,10 +66,7 @@ struct IRECT
   int W() const { return R - L; }
   int H() const { return B - T; }
   bool Contains(int x, int y) const { return !Empty() && x >= L && x < R && y >= T && y < B; }
-  bool Intersects(const IRECT& o) const
-  {
-    return !Empty() && !o.Empty() && L < o.R && o.L < R && T < o.B && o.T < B;
-  }
+  bool Intersects(const IRECT& o) const { return !Empty() && !o.Empty() && L < o.R && o.L < R && T < o.B && o.T < B; }
   IRECT Union(const IRECT& o) const
   {
     if (Empty()) return o;
@@ -88,7 +85,7 @@ struct IChannelBlend
 {
   enum EBlendMethod
   {
-    kBlendNone = 0,  // over what lies beneath, by the image's own alpha
+    kBlendNone = 0,     // over what lies beneath, by the image's own alpha
     kBlendClobber = 1,  // opaque copy
   };
   int mMethod = kBlendNone;
@@ -99,9 +96,25 @@ struct IChannelBlend
 
 struct IText
 {
-  enum EStyle { kStyleNormal = 0, kStyleBold = 1, kStyleItalic = 2 };
-  enum EAlign { kAlignNear = 0, kAlignCenter = 1, kAlignFar = 2 };
-  enum EQuality { kQualityDefault = 0, kQualityNonAntiAliased, kQualityAntiAliased, kQualityClearType };
+  enum EStyle
+  {
+    kStyleNormal = 0,
+    kStyleBold = 1,
+    kStyleItalic = 2
+  };
+  enum EAlign
+  {
+    kAlignNear = 0,
+    kAlignCenter = 1,
+    kAlignFar = 2
+  };
+  enum EQuality
+  {
+    kQualityDefault = 0,
+    kQualityNonAntiAliased,
+    kQualityAntiAliased,
+    kQualityClearType
+  };
 
   char mFont[32] = "Arial";
   int mSize = 14;
@@ -115,11 +128,17 @@ struct IText
   void* mCached = nullptr;  // the font made at the first drawing; owned by the editor
 
   IText() = default;
-  IText(int size, const IColor& color, const char* font = nullptr, int style = kStyleNormal,
-        int align = kAlignCenter, int orientation = 0, int quality = kQualityDefault,
-        const IColor& entryBG = DEFAULT_TEXT_ENTRY_BGCOLOR, const IColor& entryFG = DEFAULT_TEXT_ENTRY_FGCOLOR)
-    : mSize(size), mColor(color), mTextEntryBGColor(entryBG), mTextEntryFGColor(entryFG), mStyle(style),
-      mAlign(align), mOrientation(orientation), mQuality(quality)
+  IText(int size, const IColor& color, const char* font = nullptr, int style = kStyleNormal, int align = kAlignCenter,
+        int orientation = 0, int quality = kQualityDefault, const IColor& entryBG = DEFAULT_TEXT_ENTRY_BGCOLOR,
+        const IColor& entryFG = DEFAULT_TEXT_ENTRY_FGCOLOR)
+    : mSize(size),
+      mColor(color),
+      mTextEntryBGColor(entryBG),
+      mTextEntryFGColor(entryFG),
+      mStyle(style),
+      mAlign(align),
+      mOrientation(orientation),
+      mQuality(quality)
   {
     if (font)
     {

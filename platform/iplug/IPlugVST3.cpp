@@ -214,9 +214,8 @@ void IPlugVST3::DeclareBuses()
 void IPlugVST3::RegisterParameters()
 {
   parameters.addParameter(new Parameter("Preset", kPresetParam, "", 0.0, NPresets(), ParameterInfo::kIsProgramChange));
-  auto* bypass = new StringListParameter("Bypass", kBypassParam, "",
-                                         ParameterInfo::kCanAutomate | ParameterInfo::kIsList |
-                                           ParameterInfo::kIsBypass);
+  auto* bypass = new StringListParameter(
+    "Bypass", kBypassParam, "", ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass);
   bypass->appendString("off");
   bypass->appendString("on");
   parameters.addParameter(bypass);
@@ -385,8 +384,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 
   // Blocks longer than the set-up promised run in slices the scratch can hold.
   int offset = 0;
-  do
-  {
+  do {
     int n = data.numSamples - offset;
     if (n > GetBlockSize()) n = GetBlockSize();
     if (sampleSize == kSample64)
@@ -536,9 +534,12 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
   const IParam* param = id == kBypassParam || id == kPresetParam ? nullptr : PlugParam(id);
   if (id == kBypassParam || (param && param->Type() == IParam::kTypeBool))
   {
-    if (std::strcmp(text, "off") == 0) value = 0.0;
-    else if (std::strcmp(text, "on") == 0) value = 1.0;
-    else return kResultFalse;
+    if (std::strcmp(text, "off") == 0)
+      value = 0.0;
+    else if (std::strcmp(text, "on") == 0)
+      value = 1.0;
+    else
+      return kResultFalse;
     return kResultOk;
   }
   double number = 0.0;

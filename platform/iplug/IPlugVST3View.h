@@ -17,8 +17,8 @@
 class IPlugVST3;
 
 class IPlugVST3View final : public Steinberg::IPlugView,
-                      public Steinberg::Linux::IEventHandler,
-                      public Steinberg::Linux::ITimerHandler
+                            public Steinberg::Linux::IEventHandler,
+                            public Steinberg::Linux::ITimerHandler
 {
 public:
   static constexpr Steinberg::Linux::TimerInterval kTimerMs = 33;  // 1000 / 30, truncated

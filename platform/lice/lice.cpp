@@ -4,15 +4,9 @@
 #include <cstring>
 #include <new>
 
-LICE_MemBitmap::LICE_MemBitmap(int w, int h)
-{
-  resize(w, h);
-}
+LICE_MemBitmap::LICE_MemBitmap(int w, int h) { resize(w, h); }
 
-LICE_MemBitmap::~LICE_MemBitmap()
-{
-  delete[] mBits;
-}
+LICE_MemBitmap::~LICE_MemBitmap() { delete[] mBits; }
 
 bool LICE_MemBitmap::resize(int w, int h)
 {
@@ -66,8 +60,8 @@ bool Intersect(LICE_Rect& a, const LICE_Rect& b)
 }
 
 // The part of dest (and of *clip) that a w x h area at (x, y) covers.
-bool TargetArea(LICE_IBitmap* dest, long long x, long long y, long long w, long long h,
-                const LICE_Rect* clip, LICE_Rect& out)
+bool TargetArea(LICE_IBitmap* dest, long long x, long long y, long long w, long long h, const LICE_Rect* clip,
+                LICE_Rect& out)
 {
   if (!dest || !dest->getBits() || w <= 0 || h <= 0) return false;
   // Cut in 64 bits first so that far-off positions cannot overflow int.
@@ -79,18 +73,28 @@ bool TargetArea(LICE_IBitmap* dest, long long x, long long y, long long w, long 
   return !clip || Intersect(out, *clip);
 }
 
-} // namespace
+}  // namespace
 
-void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty, int srcx, int srcy,
-               int srcw, int srch, float weight, int mode, const LICE_Rect* clip)
+void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int srcw, int srch,
+               float weight, int mode, const LICE_Rect* clip)
 {
   if (!src || !src->getBits() || srcw <= 0 || srch <= 0) return;
 
   // Cut the source rectangle to the source bitmap, moving the target with it.
   long long sx = srcx, sy = srcy, sw = srcw, sh = srch;
   long long dx = dstx, dy = dsty;
-  if (sx < 0) { dx -= sx; sw += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; sh += sy; sy = 0; }
+  if (sx < 0)
+  {
+    dx -= sx;
+    sw += sx;
+    sx = 0;
+  }
+  if (sy < 0)
+  {
+    dy -= sy;
+    sh += sy;
+    sy = 0;
+  }
   sw = std::min(sw, (long long)src->getWidth() - sx);
   sh = std::min(sh, (long long)src->getHeight() - sy);
 
@@ -116,14 +120,16 @@ void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty, int sr
     {
       const unsigned sa = useAlpha ? LICE_GETA(s[i]) : 255u;
       const unsigned a = (sa * (unsigned)W + 128) >> 8;
-      if (a == 255) d[i] = s[i] | 0xff000000u;
-      else if (a != 0) d[i] = LICE_BlendPixel(s[i], d[i], a);
+      if (a == 255)
+        d[i] = s[i] | 0xff000000u;
+      else if (a != 0)
+        d[i] = LICE_BlendPixel(s[i], d[i], a);
     }
   }
 }
 
-void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float weight,
-                   int mode, const LICE_Rect* clip)
+void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float weight, int mode,
+                   const LICE_Rect* clip)
 {
   LICE_Rect area;
   if (!TargetArea(dest, x, y, w, h, clip, area)) return;
@@ -143,20 +149,17 @@ void LICE_Clear(LICE_IBitmap* dest, LICE_pixel color)
 {
   if (!dest || !dest->getBits()) return;
   const int w = dest->getWidth(), span = dest->getRowSpan();
-  for (int y = 0; y < dest->getHeight(); ++y)
-    std::fill_n(dest->getBits() + (size_t)y * span, w, color);
+  for (int y = 0; y < dest->getHeight(); ++y) std::fill_n(dest->getBits() + (size_t)y * span, w, color);
 }
 
 LICE_pixel LICE_GetPixel(LICE_IBitmap* bmp, int x, int y)
 {
-  if (!bmp || !bmp->getBits() || x < 0 || y < 0 || x >= bmp->getWidth() || y >= bmp->getHeight())
-    return 0;
+  if (!bmp || !bmp->getBits() || x < 0 || y < 0 || x >= bmp->getWidth() || y >= bmp->getHeight()) return 0;
   return bmp->getBits()[(size_t)y * bmp->getRowSpan() + x];
 }
 
 void LICE_PutPixel(LICE_IBitmap* bmp, int x, int y, LICE_pixel color)
 {
-  if (!bmp || !bmp->getBits() || x < 0 || y < 0 || x >= bmp->getWidth() || y >= bmp->getHeight())
-    return;
+  if (!bmp || !bmp->getBits() || x < 0 || y < 0 || x >= bmp->getWidth() || y >= bmp->getHeight()) return;
   bmp->getBits()[(size_t)y * bmp->getRowSpan() + x] = color;
 }

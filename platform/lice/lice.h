@@ -16,8 +16,8 @@ typedef uint32_t LICE_pixel;
 
 constexpr LICE_pixel LICE_RGBA(unsigned r, unsigned g, unsigned b, unsigned a)
 {
-  return ((LICE_pixel)(a & 0xff) << 24) | ((LICE_pixel)(r & 0xff) << 16) |
-         ((LICE_pixel)(g & 0xff) << 8) | (LICE_pixel)(b & 0xff);
+  return ((LICE_pixel)(a & 0xff) << 24) | ((LICE_pixel)(r & 0xff) << 16) | ((LICE_pixel)(g & 0xff) << 8) |
+         (LICE_pixel)(b & 0xff);
 }
 constexpr unsigned LICE_GETR(LICE_pixel p) { return (p >> 16) & 0xff; }
 constexpr unsigned LICE_GETG(LICE_pixel p) { return (p >> 8) & 0xff; }
@@ -80,7 +80,7 @@ private:
   LICE_pixel* mBits = nullptr;
   int mWidth = 0;
   int mHeight = 0;
-  long long mCapacity = 0; // pixels
+  long long mCapacity = 0;  // pixels
 };
 
 // Copies (mode LICE_BLIT_MODE_COPY) or blends (LICE_BLIT_USE_ALPHA) the source
@@ -97,13 +97,13 @@ private:
 //   A  = a + (d.A * (255 - a) + 127) / 255
 // So a = 255 writes the source colour exactly and a = 0 leaves d unchanged.
 // src and dest may be one bitmap only if the two rectangles do not overlap.
-void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty, int srcx, int srcy,
-               int srcw, int srch, float weight, int mode, const LICE_Rect* clip = nullptr);
+void LICE_Blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int srcw, int srch,
+               float weight, int mode, const LICE_Rect* clip = nullptr);
 
 // Fills (x, y, w, h) with color by the same arithmetic as LICE_Blit, as if
 // every source pixel were color. Cut to dest and to *clip.
-void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color,
-                   float weight, int mode, const LICE_Rect* clip = nullptr);
+void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float weight, int mode,
+                   const LICE_Rect* clip = nullptr);
 
 // Sets every pixel of dest to color.
 void LICE_Clear(LICE_IBitmap* dest, LICE_pixel color);

@@ -12,12 +12,12 @@
 struct LICE_Glyph
 {
   bool rendered = false;
-  int left = 0;    // from the pen to the first coverage column
-  int top = 0;     // from the baseline up to the first coverage row
+  int left = 0;  // from the pen to the first coverage column
+  int top = 0;   // from the baseline up to the first coverage row
   int width = 0;
   int height = 0;
-  int advance = 0; // whole pixels
-  std::vector<unsigned char> coverage; // width x height, 0..255
+  int advance = 0;                      // whole pixels
+  std::vector<unsigned char> coverage;  // width x height, 0..255
 };
 
 // Next code point of UTF-8 text; a byte that starts no valid sequence is taken

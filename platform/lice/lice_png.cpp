@@ -44,10 +44,7 @@ void WriteToFile(png_structp png, png_bytep data, png_size_t count)
   if (std::fwrite(data, 1, count, f) != count) png_error(png, "Write Error");
 }
 
-void FlushFile(png_structp png)
-{
-  std::fflush(static_cast<FILE*>(png_get_io_ptr(png)));
-}
+void FlushFile(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
 
 // Decodes with the reader already set up. On success returns bmp, or a new
 // bitmap when bmp is null; on failure returns null and leaves nothing behind.
@@ -69,10 +66,10 @@ LICE_IBitmap* ReadImage(png_structp png, png_infop info, LICE_IBitmap* bmp)
   png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
 
   // Everything to 8-bit R, G, B, A bytes.
-  png_set_expand(png);     // palette to RGB, grey below 8 bits to 8, tRNS to alpha
-  png_set_scale_16(png);   // 16 bits to 8, rounded
+  png_set_expand(png);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+  png_set_scale_16(png);  // 16 bits to 8, rounded
   png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER); // only where there is no alpha
+  png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);  // only where there is no alpha
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (png_size_t)w * 4) png_error(png, "Unexpected row format");
@@ -84,18 +81,17 @@ LICE_IBitmap* ReadImage(png_structp png, png_infop info, LICE_IBitmap* bmp)
     if (!created) png_error(png, "Out of memory");
     target = created;
   }
-  if (!target->resize((int)w, (int)h) || target->getWidth() != (int)w ||
-      target->getHeight() != (int)h || target->getRowSpan() < (int)w)
+  if (!target->resize((int)w, (int)h) || target->getWidth() != (int)w || target->getHeight() != (int)h ||
+      target->getRowSpan() < (int)w)
     png_error(png, "Out of memory");
 
   rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
   if (!rows) png_error(png, "Out of memory");
   const int span = target->getRowSpan();
-  for (png_uint_32 y = 0; y < h; ++y)
-    rows[y] = reinterpret_cast<png_bytep>(target->getBits() + (size_t)y * span);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(target->getBits() + (size_t)y * span);
 
   png_read_image(png, rows);
-  png_read_end(png, nullptr); // a file cut off after its pixels still fails
+  png_read_end(png, nullptr);  // a file cut off after its pixels still fails
 
   // The rows hold R, G, B, A bytes; turn each group into a pixel word.
   for (png_uint_32 y = 0; y < h; ++y)
@@ -124,9 +120,8 @@ bool WriteImage(png_structp png, png_infop info, FILE* f, LICE_IBitmap* bmp, boo
   const int w = bmp->getWidth(), h = bmp->getHeight(), span = bmp->getRowSpan();
   const int channels = wantAlpha ? 4 : 3;
   png_set_write_fn(png, f, WriteToFile, FlushFile);
-  png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8,
-               wantAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, wantAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
 
   row = static_cast<png_bytep>(std::malloc((size_t)w * channels));
@@ -164,7 +159,7 @@ LICE_IBitmap* Decode(png_rw_ptr reader, void* source, LICE_IBitmap* bmp)
   return out;
 }
 
-} // namespace
+}  // namespace
 
 LICE_IBitmap* LICE_LoadPNG(const char* filename, LICE_IBitmap* bmp)
 {
@@ -185,8 +180,7 @@ LICE_IBitmap* LICE_LoadPNGFromMemory(const void* data, int len, LICE_IBitmap* bm
 
 bool LICE_WritePNG(const char* filename, LICE_IBitmap* bmp, bool wantAlpha)
 {
-  if (!filename || !bmp || !bmp->getBits() || bmp->getWidth() <= 0 || bmp->getHeight() <= 0)
-    return false;
+  if (!filename || !bmp || !bmp->getBits() || bmp->getWidth() <= 0 || bmp->getHeight() <= 0) return false;
   FILE* f = std::fopen(filename, "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

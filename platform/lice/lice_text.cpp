@@ -8,9 +8,21 @@ uint32_t LICE_NextCodePoint(const unsigned char*& p)
   const unsigned c = *p++;
   int extra = 0;
   uint32_t cp = c;
-  if (c >= 0xf0 && c < 0xf8) { extra = 3; cp = c & 0x07; }
-  else if (c >= 0xe0) { extra = 2; cp = c & 0x0f; }
-  else if (c >= 0xc0) { extra = 1; cp = c & 0x1f; }
+  if (c >= 0xf0 && c < 0xf8)
+  {
+    extra = 3;
+    cp = c & 0x07;
+  }
+  else if (c >= 0xe0)
+  {
+    extra = 2;
+    cp = c & 0x0f;
+  }
+  else if (c >= 0xc0)
+  {
+    extra = 1;
+    cp = c & 0x1f;
+  }
   if (c < 0xc0 || c >= 0xf8) return c;
   const unsigned char* q = p;
   for (int i = 0; i < extra; ++i, ++q)
@@ -40,8 +52,8 @@ int LICE_GlyphCache::Width(const char* text)
   return w;
 }
 
-void LICE_GlyphCache::Draw(LICE_IBitmap* dest, const char* text, const LICE_Rect& rect, LICE_pixel color,
-                           int align, const LICE_Rect* clip)
+void LICE_GlyphCache::Draw(LICE_IBitmap* dest, const char* text, const LICE_Rect& rect, LICE_pixel color, int align,
+                           const LICE_Rect* clip)
 {
   int x = rect.l;
   if (align == LICE_TEXT_ALIGN_CENTER || align == LICE_TEXT_ALIGN_RIGHT)
@@ -100,8 +112,8 @@ bool LICE_CachedFont::MeasureText(const char* text, int* width, int* height)
   return mImpl != nullptr;
 }
 
-bool LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, const LICE_Rect& rect, LICE_pixel color,
-                               int align, const LICE_Rect* clip)
+bool LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, const LICE_Rect& rect, LICE_pixel color, int align,
+                               const LICE_Rect* clip)
 {
   if (!mImpl) return false;
   if (!text || !*text || !dest || !dest->getBits()) return true;

@@ -52,8 +52,8 @@ public:
   // dest and, when given, in *clip; the rectangle itself does not clip.
   // Returns false, drawing nothing, when the font is not valid. Glyphs are
   // rendered once and kept, so drawing texts already drawn allocates nothing.
-  bool DrawText(LICE_IBitmap* dest, const char* text, const LICE_Rect& rect, LICE_pixel color,
-                int align, const LICE_Rect* clip = nullptr);
+  bool DrawText(LICE_IBitmap* dest, const char* text, const LICE_Rect& rect, LICE_pixel color, int align,
+                const LICE_Rect* clip = nullptr);
   // Size of the text box of text; false (and 0 x 0) when the font is not valid.
   bool MeasureText(const char* text, int* width, int* height);
 

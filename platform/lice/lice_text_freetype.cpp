@@ -33,8 +33,16 @@ public:
   bool Open(const char* path, int index, int size, bool synthBold, bool synthItalic)
   {
     if (!path || !*path || size <= 0) return false;
-    if (FT_Init_FreeType(&library) != 0) { library = nullptr; return false; }
-    if (FT_New_Face(library, path, index, &face) != 0) { face = nullptr; return false; }
+    if (FT_Init_FreeType(&library) != 0)
+    {
+      library = nullptr;
+      return false;
+    }
+    if (FT_New_Face(library, path, index, &face) != 0)
+    {
+      face = nullptr;
+      return false;
+    }
     if (!FT_IS_SCALABLE(face)) return false;
     // Scale so that ascender + |descender| is the requested size.
     FT_Size_RequestRec req = {};
@@ -47,7 +55,7 @@ public:
     embolden = synthBold;
     if (synthItalic)
     {
-      FT_Matrix shear = {0x10000, 0x3800, 0, 0x10000}; // about 12 degrees
+      FT_Matrix shear = {0x10000, 0x3800, 0, 0x10000};  // about 12 degrees
       FT_Set_Transform(face, &shear, nullptr);
     }
     return true;
@@ -59,8 +67,7 @@ protected:
     const FT_UInt index = FT_Get_Char_Index(face, cp);
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return;
     FT_GlyphSlot slot = face->glyph;
-    if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-      FT_Outline_EmboldenXY(&slot->outline, sizePx * 3, 0);
+    if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, sizePx * 3, 0);
     const long advance26 = slot->advance.x + (embolden ? sizePx * 3 : 0);
     g.advance = (int)((advance26 + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
@@ -107,8 +114,7 @@ bool LICE_CachedFont::Create(const char* faceName, int sizePx, int style)
   FcChar8* file = nullptr;
   int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
   std::string path;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-    path = (const char*)file;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = (const char*)file;
   FcPatternGetInteger(match, FC_INDEX, 0, &index);
   FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
   FcPatternGetInteger(match, FC_SLANT, 0, &slant);
@@ -116,8 +122,7 @@ bool LICE_CachedFont::Create(const char* faceName, int sizePx, int style)
 
   // Faces without a bold or italic cut get one made from the regular.
   auto* impl = new FreeTypeGlyphs;
-  if (!impl->Open(path.c_str(), index, sizePx, bold && weight < FC_WEIGHT_DEMIBOLD,
-                  italic && slant == FC_SLANT_ROMAN))
+  if (!impl->Open(path.c_str(), index, sizePx, bold && weight < FC_WEIGHT_DEMIBOLD, italic && slant == FC_SLANT_ROMAN))
   {
     delete impl;
     return false;

@@ -68,7 +68,7 @@ std::wstring FontFileFamily(const std::vector<unsigned char>& f)
   return std::wstring();
 }
 
-} // namespace
+}  // namespace
 
 namespace
 {

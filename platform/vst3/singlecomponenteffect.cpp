@@ -7,8 +7,7 @@ namespace Steinberg
 namespace Vst
 {
 SingleComponentEffect::SingleComponentEffect()
-    : processSetup{kRealtime, kSample32, 1024, 44100.0}, audioInputs(kAudio, kInput),
-      audioOutputs(kAudio, kOutput)
+  : processSetup{kRealtime, kSample32, 1024, 44100.0}, audioInputs(kAudio, kInput), audioOutputs(kAudio, kOutput)
 {
 }
 
@@ -90,8 +89,7 @@ int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection
   return list ? list->count() : 0;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index,
-                                                     BusInfo& bus)
+tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus)
 {
   if (type != kAudio) return kResultFalse;
   const BusList* list = audioBusList(dir);
@@ -103,13 +101,9 @@ tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirectio
   return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getRoutingInfo(RoutingInfo&, RoutingInfo&)
-{
-  return kNotImplemented;
-}
+tresult PLUGIN_API SingleComponentEffect::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
 
-tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index,
-                                                      TBool state)
+tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
 {
   if (type != kAudio) return kResultFalse;
   BusList* list = audioBusList(dir);
@@ -127,14 +121,12 @@ tresult SingleComponentEffect::componentSetState(IBStream*) { return kNotImpleme
 
 // ---- IAudioProcessor ----
 
-tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement*, int32, SpeakerArrangement*,
-                                                             int32)
+tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement*, int32, SpeakerArrangement*, int32)
 {
   return kResultFalse;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index,
-                                                            SpeakerArrangement& arr)
+tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
 {
   const AudioBus* bus = getAudioBus(dir, index);
   if (!bus) return kResultFalse;
@@ -188,8 +180,7 @@ tresult PLUGIN_API SingleComponentEffect::getParamStringByValue(ParamID id, Para
   return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getParamValueByString(ParamID id, TChar* string,
-                                                                ParamValue& valueNormalized)
+tresult PLUGIN_API SingleComponentEffect::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
 {
   const Parameter* parameter = parameters.getParameter(id);
   if (!parameter || !string) return kResultFalse;
@@ -269,28 +260,24 @@ tresult SingleComponentEffect::endEdit(ParamID id)
 
 // ---- Buses ----
 
-AudioBus* SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType,
-                                               int32 flags)
+AudioBus* SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
   return static_cast<AudioBus*>(audioInputs.add(new AudioBus(name, busType, flags, arr)));
 }
 
-AudioBus* SingleComponentEffect::addAudioInput(const char8* name, SpeakerArrangement arr, BusType busType,
-                                               int32 flags)
+AudioBus* SingleComponentEffect::addAudioInput(const char8* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
   String128 wide;
   toString128(wide, name);
   return addAudioInput(wide, arr, busType, flags);
 }
 
-AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType,
-                                                int32 flags)
+AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
   return static_cast<AudioBus*>(audioOutputs.add(new AudioBus(name, busType, flags, arr)));
 }
 
-AudioBus* SingleComponentEffect::addAudioOutput(const char8* name, SpeakerArrangement arr, BusType busType,
-                                                int32 flags)
+AudioBus* SingleComponentEffect::addAudioOutput(const char8* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
   String128 wide;
   toString128(wide, name);
@@ -339,5 +326,5 @@ void SingleComponentEffect::releaseComponentHandler()
   componentHandler2 = nullptr;
   componentHandler = nullptr;
 }
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

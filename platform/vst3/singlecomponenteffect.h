@@ -84,27 +84,27 @@ public:
   tresult PLUGIN_API terminate() override;
 
   // ---- IComponent ----
-  tresult PLUGIN_API getControllerClassId(TUID classId) override; // kNotImplemented
-  tresult PLUGIN_API setIoMode(IoMode mode) override;              // kNotImplemented
-  int32 PLUGIN_API getBusCount(MediaType type, BusDirection dir) override; // audio only; events 0
+  tresult PLUGIN_API getControllerClassId(TUID classId) override;           // kNotImplemented
+  tresult PLUGIN_API setIoMode(IoMode mode) override;                       // kNotImplemented
+  int32 PLUGIN_API getBusCount(MediaType type, BusDirection dir) override;  // audio only; events 0
   tresult PLUGIN_API getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) override;
-  tresult PLUGIN_API getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) override; // kNotImplemented
+  tresult PLUGIN_API getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) override;  // kNotImplemented
   tresult PLUGIN_API activateBus(MediaType type, BusDirection dir, int32 index, TBool state) override;
-  tresult PLUGIN_API setActive(TBool state) override; // kResultOk
+  tresult PLUGIN_API setActive(TBool state) override;  // kResultOk
 
   // ---- IAudioProcessor ----
-  tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                        SpeakerArrangement* outputs, int32 numOuts) override; // kResultFalse
+  tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                        int32 numOuts) override;  // kResultFalse
   tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) override;
-  tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override; // 32-bit only
-  uint32 PLUGIN_API getLatencySamples() override;                            // 0
-  tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override; // keeps it in processSetup
-  tresult PLUGIN_API setProcessing(TBool state) override;          // kNotImplemented
-  tresult PLUGIN_API process(ProcessData& data) override;          // kNotImplemented
-  uint32 PLUGIN_API getTailSamples() override;                     // kNoTail
+  tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;  // 32-bit only
+  uint32 PLUGIN_API getLatencySamples() override;                              // 0
+  tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override;            // keeps it in processSetup
+  tresult PLUGIN_API setProcessing(TBool state) override;                      // kNotImplemented
+  tresult PLUGIN_API process(ProcessData& data) override;                      // kNotImplemented
+  uint32 PLUGIN_API getTailSamples() override;                                 // kNoTail
 
   // ---- IEditController (getState/setState: see getEditorState below) ----
-  tresult PLUGIN_API setComponentState(IBStream* state) override; // kNotImplemented
+  tresult PLUGIN_API setComponentState(IBStream* state) override;  // kNotImplemented
   int32 PLUGIN_API getParameterCount() override;
   tresult PLUGIN_API getParameterInfo(int32 paramIndex, ParameterInfo& info) override;
   // The parameter's conversions; an unknown id gives kResultFalse, or the
@@ -118,7 +118,7 @@ public:
   // Keeps the handler with a reference, releases the previous one, and keeps
   // its IComponentHandler2 if it has one; kResultOk.
   tresult PLUGIN_API setComponentHandler(IComponentHandler* handler) override;
-  IPlugView* PLUGIN_API createView(FIDString name) override; // null
+  IPlugView* PLUGIN_API createView(FIDString name) override;  // null
 
   // ---- IEditController2 ----
   tresult PLUGIN_API setKnobMode(KnobMode mode) override;     // kResultOk
@@ -143,10 +143,10 @@ public:
                            int32 flags = BusInfo::kDefaultActive);
   AudioBus* addAudioOutput(const char8* name, SpeakerArrangement arr, BusType busType = kMain,
                            int32 flags = BusInfo::kDefaultActive);
-  bool removeAudioBus(BusDirection dir, int32 index); // false for a missing bus
-  void removeAudioBusses();                           // both directions
+  bool removeAudioBus(BusDirection dir, int32 index);  // false for a missing bus
+  void removeAudioBusses();                            // both directions
   int32 getAudioBusCount(BusDirection dir) const;
-  AudioBus* getAudioBus(BusDirection dir, int32 index) const; // null for a missing bus
+  AudioBus* getAudioBus(BusDirection dir, int32 index) const;  // null for a missing bus
   AudioBus* getAudioInput(int32 index) const { return getAudioBus(kInput, index); }
   AudioBus* getAudioOutput(int32 index) const { return getAudioBus(kOutput, index); }
 
@@ -183,5 +183,5 @@ private:
   IComponentHandler* componentHandler = nullptr;
   IComponentHandler2* componentHandler2 = nullptr;
 };
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

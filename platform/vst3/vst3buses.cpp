@@ -4,10 +4,7 @@ namespace Steinberg
 {
 namespace Vst
 {
-Bus::Bus(const TChar* busName, BusType type, int32 busFlags) : busType(type), flags(busFlags)
-{
-  setName(busName);
-}
+Bus::Bus(const TChar* busName, BusType type, int32 busFlags) : busType(type), flags(busFlags) { setName(busName); }
 
 void Bus::setName(const TChar* newName)
 {
@@ -26,7 +23,7 @@ void Bus::getInfo(BusInfo& info) const
 }
 
 AudioBus::AudioBus(const TChar* busName, BusType type, int32 busFlags, SpeakerArrangement arr)
-    : Bus(busName, type, busFlags), arrangement(arr)
+  : Bus(busName, type, busFlags), arrangement(arr)
 {
 }
 
@@ -54,5 +51,5 @@ bool BusList::remove(int32 index)
   buses.erase(buses.begin() + index);
   return true;
 }
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

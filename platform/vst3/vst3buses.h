@@ -62,10 +62,10 @@ public:
   MediaType getType() const { return type; }
   BusDirection getDirection() const { return direction; }
 
-  Bus* add(Bus* bus); // takes ownership; null is ignored
+  Bus* add(Bus* bus);  // takes ownership; null is ignored
   int32 count() const { return static_cast<int32>(buses.size()); }
-  Bus* at(int32 index) const; // null outside the list
-  bool remove(int32 index);   // false outside the list
+  Bus* at(int32 index) const;  // null outside the list
+  bool remove(int32 index);    // false outside the list
   void clear() { buses.clear(); }
 
 private:
@@ -73,5 +73,5 @@ private:
   BusDirection direction;
   std::vector<std::unique_ptr<Bus>> buses;
 };
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

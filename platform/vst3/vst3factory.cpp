@@ -22,7 +22,7 @@ bool CPluginFactory::growTable()
 {
   const int32 newMax = maxClassCount + kGrowBy;
   void* grown = reallocTable(classes, static_cast<std::size_t>(newMax) * sizeof(ClassEntry));
-  if (!grown) return false; // the old table stays valid
+  if (!grown) return false;  // the old table stays valid
   classes = static_cast<ClassEntry*>(grown);
   maxClassCount = newMax;
   return true;
@@ -57,10 +57,9 @@ bool CPluginFactory::registerClass(const PClassInfo* info, CreateFunction create
 tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
 {
   if (!obj) return kInvalidArgument;
-  if (iid && (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-              FUnknownPrivate::iidEqual(iid, IPluginFactory::iid) ||
-              FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid) ||
-              FUnknownPrivate::iidEqual(iid, IPluginFactory3::iid)))
+  if (iid &&
+      (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IPluginFactory::iid) ||
+       FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid) || FUnknownPrivate::iidEqual(iid, IPluginFactory3::iid)))
   {
     addRef();
     *obj = static_cast<IPluginFactory3*>(this);
@@ -70,10 +69,7 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
   return kNoInterface;
 }
 
-uint32 PLUGIN_API CPluginFactory::addRef()
-{
-  return static_cast<uint32>(FUnknownPrivate::atomicAdd(refCount, 1));
-}
+uint32 PLUGIN_API CPluginFactory::addRef() { return static_cast<uint32>(FUnknownPrivate::atomicAdd(refCount, 1)); }
 
 uint32 PLUGIN_API CPluginFactory::release()
 {
@@ -141,4 +137,4 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
 }
 
 tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown*) { return kNotImplemented; }
-} // namespace Steinberg
+}  // namespace Steinberg

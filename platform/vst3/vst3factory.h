@@ -12,8 +12,8 @@ typedef FUnknown* (*CreateFunction)(void* context);
 class CPluginFactory : public IPluginFactory3
 {
 public:
-  explicit CPluginFactory(const PFactoryInfo& info); // count 1
-  virtual ~CPluginFactory(); // clears gPluginFactory if it points here
+  explicit CPluginFactory(const PFactoryInfo& info);  // count 1
+  virtual ~CPluginFactory();                          // clears gPluginFactory if it points here
   CPluginFactory(const CPluginFactory&) = delete;
   CPluginFactory& operator=(const CPluginFactory&) = delete;
 
@@ -22,8 +22,8 @@ public:
   bool registerClass(const PClassInfo* info, CreateFunction createFunc, void* context = nullptr);
 
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override;  // [any thread]
-  uint32 PLUGIN_API release() override; // [any thread]
+  uint32 PLUGIN_API addRef() override;   // [any thread]
+  uint32 PLUGIN_API release() override;  // [any thread]
 
   tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override;
   int32 PLUGIN_API countClasses() override;
@@ -62,4 +62,4 @@ protected:
 
 // The module's one live factory, or null.
 extern CPluginFactory* gPluginFactory;
-} // namespace Steinberg
+}  // namespace Steinberg

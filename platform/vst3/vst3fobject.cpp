@@ -5,8 +5,7 @@ namespace Steinberg
 tresult PLUGIN_API FObject::queryInterface(const TUID iid, void** obj)
 {
   if (!obj) return kInvalidArgument;
-  if (iid && (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-              FUnknownPrivate::iidEqual(iid, IDependent::iid) ||
+  if (iid && (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IDependent::iid) ||
               FUnknownPrivate::iidEqual(iid, FObject::iid)))
   {
     addRef();
@@ -17,10 +16,7 @@ tresult PLUGIN_API FObject::queryInterface(const TUID iid, void** obj)
   return kNoInterface;
 }
 
-uint32 PLUGIN_API FObject::addRef()
-{
-  return static_cast<uint32>(FUnknownPrivate::atomicAdd(refCount, 1));
-}
+uint32 PLUGIN_API FObject::addRef() { return static_cast<uint32>(FUnknownPrivate::atomicAdd(refCount, 1)); }
 
 uint32 PLUGIN_API FObject::release()
 {
@@ -30,4 +26,4 @@ uint32 PLUGIN_API FObject::release()
 }
 
 void PLUGIN_API FObject::update(FUnknown*, int32) {}
-} // namespace Steinberg
+}  // namespace Steinberg

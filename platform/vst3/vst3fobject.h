@@ -33,4 +33,4 @@ public:
 protected:
   int32 refCount = 1;
 };
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -20,8 +20,8 @@ void copyString128(String128 dst, const TChar* src)
   dst[i] = 0;
 }
 
-void fillInfo(ParameterInfo& info, ParamID tag, ParamValue defaultValueNormalized, int32 stepCount,
-              int32 flags, UnitID unitID)
+void fillInfo(ParameterInfo& info, ParamID tag, ParamValue defaultValueNormalized, int32 stepCount, int32 flags,
+              UnitID unitID)
 {
   info.id = tag;
   info.defaultNormalizedValue = defaultValueNormalized;
@@ -56,20 +56,20 @@ bool parseNumber(const TChar* string, ParamValue& value)
   value = parsed;
   return true;
 }
-} // namespace
+}  // namespace
 
 // ---- Parameter ----
 
 Parameter::Parameter() { std::memset(static_cast<void*>(&info), 0, sizeof(info)); }
 
 Parameter::Parameter(const ParameterInfo& parameterInfo)
-    : info(parameterInfo), valueNormalized(parameterInfo.defaultNormalizedValue)
+  : info(parameterInfo), valueNormalized(parameterInfo.defaultNormalizedValue)
 {
 }
 
 Parameter::Parameter(const TChar* title, ParamID tag, const TChar* units, ParamValue defaultValueNormalized,
                      int32 stepCount, int32 flags, UnitID unitID, const TChar* shortTitle)
-    : Parameter()
+  : Parameter()
 {
   copyString128(info.title, title);
   copyString128(info.units, units);
@@ -80,7 +80,7 @@ Parameter::Parameter(const TChar* title, ParamID tag, const TChar* units, ParamV
 
 Parameter::Parameter(const char8* title, ParamID tag, const char8* units, ParamValue defaultValueNormalized,
                      int32 stepCount, int32 flags, UnitID unitID, const char8* shortTitle)
-    : Parameter()
+  : Parameter()
 {
   toString128(info.title, title);
   toString128(info.units, units);
@@ -117,25 +117,23 @@ ParamValue Parameter::toNormalized(ParamValue plainValue) const { return plainVa
 // ---- RangeParameter ----
 
 RangeParameter::RangeParameter(const TChar* title, ParamID tag, const TChar* units, ParamValue minValue,
-                               ParamValue maxValue, ParamValue defaultValuePlain, int32 stepCount,
-                               int32 flags, UnitID unitID, const TChar* shortTitle)
-    : Parameter(title, tag, units, 0., stepCount, flags, unitID, shortTitle), minPlain(minValue),
-      maxPlain(maxValue)
+                               ParamValue maxValue, ParamValue defaultValuePlain, int32 stepCount, int32 flags,
+                               UnitID unitID, const TChar* shortTitle)
+  : Parameter(title, tag, units, 0., stepCount, flags, unitID, shortTitle), minPlain(minValue), maxPlain(maxValue)
 {
   setDefaultPlain(defaultValuePlain);
 }
 
 RangeParameter::RangeParameter(const char8* title, ParamID tag, const char8* units, ParamValue minValue,
-                               ParamValue maxValue, ParamValue defaultValuePlain, int32 stepCount,
-                               int32 flags, UnitID unitID, const char8* shortTitle)
-    : Parameter(title, tag, units, 0., stepCount, flags, unitID, shortTitle), minPlain(minValue),
-      maxPlain(maxValue)
+                               ParamValue maxValue, ParamValue defaultValuePlain, int32 stepCount, int32 flags,
+                               UnitID unitID, const char8* shortTitle)
+  : Parameter(title, tag, units, 0., stepCount, flags, unitID, shortTitle), minPlain(minValue), maxPlain(maxValue)
 {
   setDefaultPlain(defaultValuePlain);
 }
 
 RangeParameter::RangeParameter(const ParameterInfo& parameterInfo, ParamValue minValue, ParamValue maxValue)
-    : Parameter(parameterInfo), minPlain(minValue), maxPlain(maxValue)
+  : Parameter(parameterInfo), minPlain(minValue), maxPlain(maxValue)
 {
 }
 
@@ -180,13 +178,13 @@ bool RangeParameter::fromString(const TChar* string, ParamValue& value) const
 
 StringListParameter::StringListParameter(const TChar* title, ParamID tag, const TChar* units, int32 flags,
                                          UnitID unitID, const TChar* shortTitle)
-    : Parameter(title, tag, units, 0., -1, flags, unitID, shortTitle)
+  : Parameter(title, tag, units, 0., -1, flags, unitID, shortTitle)
 {
 }
 
 StringListParameter::StringListParameter(const char8* title, ParamID tag, const char8* units, int32 flags,
                                          UnitID unitID, const char8* shortTitle)
-    : Parameter(title, tag, units, 0., -1, flags, unitID, shortTitle)
+  : Parameter(title, tag, units, 0., -1, flags, unitID, shortTitle)
 {
 }
 
@@ -257,10 +255,7 @@ Parameter* ParameterContainer::addParameter(Parameter* parameter)
   return parameter;
 }
 
-Parameter* ParameterContainer::addParameter(const ParameterInfo& info)
-{
-  return addParameter(new Parameter(info));
-}
+Parameter* ParameterContainer::addParameter(const ParameterInfo& info) { return addParameter(new Parameter(info)); }
 
 Parameter* ParameterContainer::getParameterByIndex(int32 index) const
 {
@@ -279,5 +274,5 @@ void ParameterContainer::removeAll()
   byId.clear();
   params.clear();
 }
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

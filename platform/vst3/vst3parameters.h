@@ -17,15 +17,13 @@ namespace Vst
 class Parameter
 {
 public:
-  Parameter(); // all zero
+  Parameter();  // all zero
   explicit Parameter(const ParameterInfo& info);
-  Parameter(const TChar* title, ParamID tag, const TChar* units = nullptr,
-            ParamValue defaultValueNormalized = 0., int32 stepCount = 0,
-            int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId,
+  Parameter(const TChar* title, ParamID tag, const TChar* units = nullptr, ParamValue defaultValueNormalized = 0.,
+            int32 stepCount = 0, int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId,
             const TChar* shortTitle = nullptr);
-  Parameter(const char8* title, ParamID tag, const char8* units = nullptr,
-            ParamValue defaultValueNormalized = 0., int32 stepCount = 0,
-            int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId,
+  Parameter(const char8* title, ParamID tag, const char8* units = nullptr, ParamValue defaultValueNormalized = 0.,
+            int32 stepCount = 0, int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId,
             const char8* shortTitle = nullptr);
   virtual ~Parameter() = default;
 
@@ -54,14 +52,14 @@ protected:
 class RangeParameter : public Parameter
 {
 public:
-  RangeParameter(const TChar* title, ParamID tag, const TChar* units = nullptr,
-                 ParamValue minPlain = 0., ParamValue maxPlain = 1., ParamValue defaultValuePlain = 0.,
-                 int32 stepCount = 0, int32 flags = ParameterInfo::kCanAutomate,
-                 UnitID unitID = kRootUnitId, const TChar* shortTitle = nullptr);
-  RangeParameter(const char8* title, ParamID tag, const char8* units = nullptr,
-                 ParamValue minPlain = 0., ParamValue maxPlain = 1., ParamValue defaultValuePlain = 0.,
-                 int32 stepCount = 0, int32 flags = ParameterInfo::kCanAutomate,
-                 UnitID unitID = kRootUnitId, const char8* shortTitle = nullptr);
+  RangeParameter(const TChar* title, ParamID tag, const TChar* units = nullptr, ParamValue minPlain = 0.,
+                 ParamValue maxPlain = 1., ParamValue defaultValuePlain = 0., int32 stepCount = 0,
+                 int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId,
+                 const TChar* shortTitle = nullptr);
+  RangeParameter(const char8* title, ParamID tag, const char8* units = nullptr, ParamValue minPlain = 0.,
+                 ParamValue maxPlain = 1., ParamValue defaultValuePlain = 0., int32 stepCount = 0,
+                 int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId,
+                 const char8* shortTitle = nullptr);
   // Takes the information as given, default normalised value included.
   RangeParameter(const ParameterInfo& info, ParamValue minPlain, ParamValue maxPlain);
 
@@ -86,18 +84,18 @@ class StringListParameter : public Parameter
 {
 public:
   StringListParameter(const TChar* title, ParamID tag, const TChar* units = nullptr,
-                      int32 flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
-                      UnitID unitID = kRootUnitId, const TChar* shortTitle = nullptr);
+                      int32 flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList, UnitID unitID = kRootUnitId,
+                      const TChar* shortTitle = nullptr);
   StringListParameter(const char8* title, ParamID tag, const char8* units = nullptr,
-                      int32 flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
-                      UnitID unitID = kRootUnitId, const char8* shortTitle = nullptr);
+                      int32 flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList, UnitID unitID = kRootUnitId,
+                      const char8* shortTitle = nullptr);
   // Keeps the information but the step count, which follows the entries.
   explicit StringListParameter(const ParameterInfo& info);
 
   void appendString(const TChar* string);
   void appendString(const char8* string);
   int32 getEntryCount() const { return static_cast<int32>(entries.size()); }
-  const TChar* getEntry(int32 index) const; // null outside the list
+  const TChar* getEntry(int32 index) const;  // null outside the list
 
   void toString(ParamValue valueNormalized, String128 string) const override;
   // Exact match of an entry only.
@@ -123,7 +121,7 @@ public:
   Parameter* addParameter(const ParameterInfo& info);
 
   int32 getParameterCount() const { return static_cast<int32>(params.size()); }
-  Parameter* getParameterByIndex(int32 index) const; // null outside the list
+  Parameter* getParameterByIndex(int32 index) const;  // null outside the list
   // The first parameter registered with that id, or null.
   Parameter* getParameter(ParamID tag) const;
   void removeAll();
@@ -132,5 +130,5 @@ private:
   std::vector<std::unique_ptr<Parameter>> params;
   std::map<ParamID, Parameter*> byId;
 };
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

@@ -15,10 +15,26 @@ uint32 decodeUtf8(const uint8*& pos)
   int extra;
   uint32 cp;
   uint32 minimum;
-  if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1Fu; minimum = 0x80; }
-  else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0Fu; minimum = 0x800; }
-  else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07u; minimum = 0x10000; }
-  else return kReplacement;
+  if ((lead & 0xE0) == 0xC0)
+  {
+    extra = 1;
+    cp = lead & 0x1Fu;
+    minimum = 0x80;
+  }
+  else if ((lead & 0xF0) == 0xE0)
+  {
+    extra = 2;
+    cp = lead & 0x0Fu;
+    minimum = 0x800;
+  }
+  else if ((lead & 0xF8) == 0xF0)
+  {
+    extra = 3;
+    cp = lead & 0x07u;
+    minimum = 0x10000;
+  }
+  else
+    return kReplacement;
 
   for (int i = 0; i < extra; ++i)
   {
@@ -32,7 +48,7 @@ uint32 decodeUtf8(const uint8*& pos)
 }
 
 int utf8Length(uint32 cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-} // namespace
+}  // namespace
 
 int32 strlen16(const char16* text)
 {
@@ -93,22 +109,22 @@ int32 copyUtf16ToUtf8(char8* dst, int32 dstBytes, const char16* src, int32 srcUn
       uint8* out = reinterpret_cast<uint8*>(dst + written);
       switch (length)
       {
-      case 1: out[0] = static_cast<uint8>(cp); break;
-      case 2:
-        out[0] = static_cast<uint8>(0xC0 | (cp >> 6));
-        out[1] = static_cast<uint8>(0x80 | (cp & 0x3F));
-        break;
-      case 3:
-        out[0] = static_cast<uint8>(0xE0 | (cp >> 12));
-        out[1] = static_cast<uint8>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<uint8>(0x80 | (cp & 0x3F));
-        break;
-      default:
-        out[0] = static_cast<uint8>(0xF0 | (cp >> 18));
-        out[1] = static_cast<uint8>(0x80 | ((cp >> 12) & 0x3F));
-        out[2] = static_cast<uint8>(0x80 | ((cp >> 6) & 0x3F));
-        out[3] = static_cast<uint8>(0x80 | (cp & 0x3F));
-        break;
+        case 1: out[0] = static_cast<uint8>(cp); break;
+        case 2:
+          out[0] = static_cast<uint8>(0xC0 | (cp >> 6));
+          out[1] = static_cast<uint8>(0x80 | (cp & 0x3F));
+          break;
+        case 3:
+          out[0] = static_cast<uint8>(0xE0 | (cp >> 12));
+          out[1] = static_cast<uint8>(0x80 | ((cp >> 6) & 0x3F));
+          out[2] = static_cast<uint8>(0x80 | (cp & 0x3F));
+          break;
+        default:
+          out[0] = static_cast<uint8>(0xF0 | (cp >> 18));
+          out[1] = static_cast<uint8>(0x80 | ((cp >> 12) & 0x3F));
+          out[2] = static_cast<uint8>(0x80 | ((cp >> 6) & 0x3F));
+          out[3] = static_cast<uint8>(0x80 | (cp & 0x3F));
+          break;
       }
       written += length;
     }
@@ -116,4 +132,4 @@ int32 copyUtf16ToUtf8(char8* dst, int32 dstBytes, const char16* src, int32 srcUn
   dst[written] = 0;
   return written;
 }
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -21,4 +21,4 @@ int32 copyUtf8ToUtf16(char16* dst, int32 dstUnits, const char8* src);
 int32 copyUtf16ToUtf8(char8* dst, int32 dstBytes, const char16* src, int32 srcUnits = -1);
 
 inline int32 toString128(String128 dst, const char8* src) { return copyUtf8ToUtf16(dst, 128, src); }
-} // namespace Steinberg
+}  // namespace Steinberg

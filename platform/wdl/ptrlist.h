@@ -12,10 +12,7 @@ public:
   WDL_PtrList& operator=(const WDL_PtrList&) = delete;
 
   int GetSize() const { return static_cast<int>(mList.size()); }
-  T* Get(int index) const
-  {
-    return index >= 0 && index < GetSize() ? mList[static_cast<size_t>(index)] : nullptr;
-  }
+  T* Get(int index) const { return index >= 0 && index < GetSize() ? mList[static_cast<size_t>(index)] : nullptr; }
   T* Add(T* item)
   {
     mList.push_back(item);

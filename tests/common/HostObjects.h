@@ -100,11 +100,11 @@ public:
   std::vector<uint8_t> data;
   size_t pos = 0;
   bool failReads = false, failWrites = false;
-  size_t failReadsFrom = SIZE_MAX;  // reads deliver nothing from here on and a read that reaches it fails
-  size_t maxPerRead = SIZE_MAX;     // more is never delivered at once, with kResultOk
-  size_t capacity = SIZE_MAX;       // bytes held before the disk is full; a write beyond takes what fits
+  size_t failReadsFrom = SIZE_MAX;     // reads deliver nothing from here on and a read that reaches it fails
+  size_t maxPerRead = SIZE_MAX;        // more is never delivered at once, with kResultOk
+  size_t capacity = SIZE_MAX;          // bytes held before the disk is full; a write beyond takes what fits
   tresult answerWhenFull = kResultOk;  // what a write that did not fit answers
-  bool reportsCounts = true;        // false: the byte counts are never filled in
+  bool reportsCounts = true;           // false: the byte counts are never filled in
 };
 
 // A stream that answers no interface and refuses every call, for calls that must not touch it.

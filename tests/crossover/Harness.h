@@ -13,10 +13,7 @@
 
 struct Harness
 {
-  explicit Harness(double sampleRate = 44100.0, int maxBlock = 512)
-  {
-    SetRate(sampleRate, maxBlock);
-  }
+  explicit Harness(double sampleRate = 44100.0, int maxBlock = 512) { SetRate(sampleRate, maxBlock); }
 
   void SetRate(double sampleRate, int maxBlock = 512)
   {

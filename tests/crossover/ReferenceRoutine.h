@@ -192,8 +192,7 @@ public:
       return;
     }
     int offset = 0;
-    do
-    {
+    do {
       const int n = std::min(frames - offset, mBlockSize);
       std::array<std::vector<double>, 2> x;
       std::array<std::vector<double>, kNumOutputChannels> y;

@@ -133,7 +133,7 @@ TEST(AudioRouting, OutputPairsCarryTheirBandsTheMixAndTheBypass)
   };
   const auto x = Harness::Noise(512, 42);
   const std::array<std::vector<double>, 2> bands[kNumBands] = {bandAlone(kLowOn, x), bandAlone(kMidOn, x),
-                                                       bandAlone(kHighOn, x)};
+                                                               bandAlone(kHighOn, x)};
 
   struct Case
   {
@@ -208,7 +208,8 @@ TEST(AudioRouting, SharedInputAndOutputMemoryGivesTheSameResult)
     double* outs[kNumOutputChannels];
     for (int c = 0; c < kNumOutputChannels; ++c) outs[c] = out[c].data();
     inPlace.plug->ProcessDoubleReplacing(in, outs, 256);
-    for (int c = 0; c < kNumOutputChannels; ++c) ASSERT_EQ(out[c], expected.out[c]) << "block " << block << " channel " << c;
+    for (int c = 0; c < kNumOutputChannels; ++c)
+      ASSERT_EQ(out[c], expected.out[c]) << "block " << block << " channel " << c;
   }
 }
 
@@ -265,9 +266,9 @@ TEST(AudioResponse, BandsSumToTheAnalyticCrossover)
     {
       using butterworth::Response;
       const double w = 2 * butterworth::kPi * hz / c.rate;
-      const std::complex<double> expected =
-        Response(lowOrder, lowFc, w, false) + Response(lowOrder, lowFc, w, true) * Response(highOrder, highFc, w, false) +
-        Response(highOrder, highFc, w, true);
+      const std::complex<double> expected = Response(lowOrder, lowFc, w, false) +
+                                            Response(lowOrder, lowFc, w, true) * Response(highOrder, highFc, w, false) +
+                                            Response(highOrder, highFc, w, true);
       std::complex<double> measured = 0;
       for (int s = 0; s < kLen; ++s) measured += response[s] * std::polar(1.0, -w * s);
       EXPECT_NEAR(std::abs(measured - expected), 0.0, 1e-6) << hz << " Hz";

@@ -16,7 +16,7 @@ namespace
 {
 using tvtest::SameBits;
 
-constexpr int kSetRate = -1;  // a change that sets up processing at `plain` Hz
+constexpr int kSetRate = -1;    // a change that sets up processing at `plain` Hz
 constexpr int kNonFinite = -2;  // a change that puts NaN and infinity into the block's input
 
 struct Change
@@ -40,11 +40,11 @@ struct Row
 std::vector<Row> Histories(double rate)
 {
   return {
-    {{}, 32, 300},  // short blocks: the glides come to rest or stick
+    {{}, 32, 300},                                  // short blocks: the glides come to rest or stick
     {{{kLowFreq, 250}, {kHighFreq, 2500}}, 32, 3},  // the same values again
     {{{kLowFreq, 250}}, 64, 2},
     {{{kLowFreq, 1200}}, 64, 2},
-    {{{kLowSlope, 1}}, 64, 2},  // a slope switch while the crossover glides
+    {{{kLowSlope, 1}}, 64, 2},    // a slope switch while the crossover glides
     {{{kLowFreq, 1200}}, 17, 2},  // sent again while it glides
     {{}, 128, 150},
     {{{kLowSlope, 0}}, 128, 2},  // and after the glide

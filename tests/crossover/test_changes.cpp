@@ -70,9 +70,12 @@ std::vector<double> DesignOf(const Filter& f)
 struct Snapshot
 {
   explicit Snapshot(TalvorVeskarProbe& p)
-    : on{p.LowOn(), p.MidOn(), p.HighOn()}, routes{p.LowOut(), p.MidOut(), p.HighOut(), p.LowSlope(), p.HighSlope(),
-                                                   p.LowFreq(), p.HighFreq(), p.SampleRateInt()},
-      mix(p.Mix()), bypass(p.Bypass()), designs(Designs(p))
+    : on{p.LowOn(), p.MidOn(), p.HighOn()},
+      routes{p.LowOut(),    p.MidOut(),  p.HighOut(),  p.LowSlope(),
+             p.HighSlope(), p.LowFreq(), p.HighFreq(), p.SampleRateInt()},
+      mix(p.Mix()),
+      bypass(p.Bypass()),
+      designs(Designs(p))
   {
     for (int i = 0; i < kNumParams; ++i) smoothers[i] = p.Smoother(i);
   }
@@ -111,8 +114,8 @@ TEST(ParamChange, EachParameterReachesItsState)
   } cases[] = {
     {kGainLow, 0.0, [](auto& p) { return p.Smoother(kGainLow).mTarget == 1.0; }, "0 dB is exactly 1"},
     {kGainMid, -60.0, [](auto& p) { return std::fabs(p.Smoother(kGainMid).mTarget - 0.001) < 1e-8; }, "-60 dB"},
-    {kGainHigh, 20.0,
-     [](auto& p) { return std::fabs(p.Smoother(kGainHigh).mTarget - 9.9999999999995) < 1e-12; }, "+20 dB"},
+    {kGainHigh, 20.0, [](auto& p) { return std::fabs(p.Smoother(kGainHigh).mTarget - 9.9999999999995) < 1e-12; },
+     "+20 dB"},
     {kLowOn, 0.0, [](auto& p) { return !p.LowOn(); }, "low off"},
     {kMidOn, 0.5, [](auto& p) { return p.MidOn(); }, "a restored 0.5 is on"},
     {kHighOn, 0.0, [](auto& p) { return !p.HighOn(); }, "high off"},

@@ -272,7 +272,7 @@ TEST_F(EditsTest, WithoutAComponentHandlerEditsStillReachThePlugIn)
 {
   plug->setComponentHandler(nullptr);
   Click(kLowOnX, kLowOnY);
-  Click(60, 150 + 5);  // Low Out zone 0 at L + 8: output 0 again
+  Click(60, 150 + 5);   // Low Out zone 0 at L + 8: output 0 again
   Click(52 + 20, 150);  // Low Out at L + 20: output 1
   EXPECT_FALSE(TalvorVeskarProbe(*plug).LowOn());
   EXPECT_EQ(TalvorVeskarProbe(*plug).LowOut(), 1);

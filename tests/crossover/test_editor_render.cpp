@@ -14,8 +14,8 @@ namespace
 bool Blended(LICE_pixel got, LICE_pixel over, LICE_pixel under, double a)
 {
   auto ok = [a](unsigned g, unsigned o, unsigned u) { return std::abs(g - (o * a + u * (1 - a))) <= 1.5; };
-  return ok(LICE_GETR(got), LICE_GETR(over), LICE_GETR(under)) && ok(LICE_GETG(got), LICE_GETG(over), LICE_GETG(under)) &&
-         ok(LICE_GETB(got), LICE_GETB(over), LICE_GETB(under));
+  return ok(LICE_GETR(got), LICE_GETR(over), LICE_GETR(under)) &&
+         ok(LICE_GETG(got), LICE_GETG(over), LICE_GETG(under)) && ok(LICE_GETB(got), LICE_GETB(over), LICE_GETB(under));
 }
 
 // Pixels of rect that differ from the background colour.
@@ -41,20 +41,19 @@ TEST_F(RenderTest, EveryControlShowsTheFrameOfItsValueAndTheKnobsTheirText)
   plug->setParamNormalized(kGainHigh, 0.0);
   plug->OnGUIOpen();
   DrawAll();
-  ASSERT_TRUE(LICE_WritePNG((std::string(TV_TEST_OUT_DIR) + "/editor_test_images.png").c_str(),
-                            graphics->GetDrawBitmap(), true));
+  ASSERT_TRUE(
+    LICE_WritePNG((std::string(TV_TEST_OUT_DIR) + "/editor_test_images.png").c_str(), graphics->GetDrawBitmap(), true));
 
   struct Expect
   {
     int control;
     int frame;
   } frames[] = {
-    {kCtlGainLow, 48},  // 0.75: 1 + trunc(0.5 + 0.75 * 63)
-    {kCtlGainHigh, 1},
-    {kCtlLowFreq, 26},  // 0.39979: 1 + trunc(0.5 + 25.19)
-    {kCtlHighFreq, 36}, // 0.55730: 1 + trunc(0.5 + 35.11)
-    {kCtlDryWet, 64},   {kCtlLowSlope, 1}, {kCtlHighSlope, 2}, {kCtlLowOut, 3}, {kCtlMidOut, 1},
-    {kCtlLowOn, 2},     {kCtlMidOn, 1},    {kCtlBypass, 1},
+    {kCtlGainLow, 48},                      // 0.75: 1 + trunc(0.5 + 0.75 * 63)
+    {kCtlGainHigh, 1},  {kCtlLowFreq, 26},  // 0.39979: 1 + trunc(0.5 + 25.19)
+    {kCtlHighFreq, 36},                     // 0.55730: 1 + trunc(0.5 + 35.11)
+    {kCtlDryWet, 64},   {kCtlLowSlope, 1}, {kCtlHighSlope, 2}, {kCtlLowOut, 3},
+    {kCtlMidOut, 1},    {kCtlLowOn, 2},    {kCtlMidOn, 1},     {kCtlBypass, 1},
   };
   for (const Expect& e : frames)
   {
@@ -133,11 +132,11 @@ TEST_F(ArtworkRenderTest, WholeEditorFromTheArtworkHasTextInEveryStrip)
   }
   plug->OnGUIOpen();
   DrawAll();
-  ASSERT_TRUE(LICE_WritePNG((std::string(TV_TEST_OUT_DIR) + "/editor_artwork.png").c_str(),
-                            graphics->GetDrawBitmap(), true));
+  ASSERT_TRUE(
+    LICE_WritePNG((std::string(TV_TEST_OUT_DIR) + "/editor_artwork.png").c_str(), graphics->GetDrawBitmap(), true));
   // The strips hold only background and text: pixels that differ from the background image are text.
-  LICE_IBitmap* background = static_cast<LICE_IBitmap*>(
-    static_cast<IBitmapControl*>(Control(kCtlBackground))->GetBitmap().mData);
+  LICE_IBitmap* background =
+    static_cast<LICE_IBitmap*>(static_cast<IBitmapControl*>(Control(kCtlBackground))->GetBitmap().mData);
   for (int c : kValueKnobControls)
   {
     const IRECT strip = TextKnob(c)->GetValueTextRECT();

@@ -22,7 +22,7 @@ using namespace Steinberg::Vst;
 namespace
 {
 constexpr int kHostBypass = -1;  // a row's change of the host's own bypass
-constexpr int kNewSetup = -2;  // a row's new set-up: value is the largest block
+constexpr int kNewSetup = -2;    // a row's new set-up: value is the largest block
 
 struct Change
 {
@@ -42,11 +42,11 @@ struct Row
 const std::vector<Row>& HistoryRows()
 {
   static const std::vector<Row> rows = {
-    {{}, 32, 400},  // fade-in from zero, then resting or stuck
+    {{}, 32, 400},               // fade-in from zero, then resting or stuck
     {{{kLowFreq, 250}}, 32, 3},  // re-sent values
     {{{kHighFreq, 2500}, {kHighFreq, 2500}}, 128, 4},
     {{{kLowFreq, 1200}}, 64, 2},  // a glide starts
-    {{{kLowSlope, 1}}, 64, 3},  // and the slope switches during it
+    {{{kLowSlope, 1}}, 64, 3},    // and the slope switches during it
     {{}, 64, 150},
     {{{kHighSlope, 1}}, 512},  // switched after the glide
     {{{kLowSlope, 0}, {kLowFreq, 1200}}, 33, 2},
@@ -59,7 +59,7 @@ const std::vector<Row>& HistoryRows()
     {{{kBypass, 0}, {kDryWet, 100}, {kMidOn, 1}, {kLowOut, 3}, {kHighOut, 3}}, 100},
     {{{kHostBypass, 1}}, 256, 2},
     {{{kHighFreq, 9000}, {kGainHigh, 20}}, 77},  // nothing glides under the host bypass
-    {{{kHostBypass, 0}}, 700},  // longer than the set-up allows: slices
+    {{{kHostBypass, 0}}, 700},                   // longer than the set-up allows: slices
     {{{kLowFreq, 50}, {kHighFreq, 200}}, 2000},  // crossed over
     {{{kGainMid, -60}, {kHighSlope, 0}}, 1, 7},
     {{{kHostBypass, 1}, {kNewSetup, 64}}, 200, 3},  // a set-up ends the host bypass
@@ -213,8 +213,8 @@ testing::AssertionResult SameOutputs(const Outputs<Sample>& got, const Outputs<S
   for (int c = 0; c < kNumOutputChannels; ++c)
     for (size_t s = 0; s < got.ch[c].size(); ++s)
       if (!SameBitsOrBothNaN(got.ch[c][s], expected.ch[c][s]))
-        return testing::AssertionFailure() << "block of " << got.ch[c].size() << " frames, channel " << c
-                                           << ", sample " << s << ": " << got.ch[c][s] << " vs " << expected.ch[c][s];
+        return testing::AssertionFailure() << "block of " << got.ch[c].size() << " frames, channel " << c << ", sample "
+                                           << s << ": " << got.ch[c][s] << " vs " << expected.ch[c][s];
   return testing::AssertionSuccess();
 }
 

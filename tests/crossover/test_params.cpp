@@ -80,10 +80,11 @@ TEST_F(PluginTest, SetNormalizedEdgeCases)
     int idx;
     double normalized, plain;
   } cases[] = {
-    {kLowFreq, 0.5, 488},       {kHighFreq, 0.5, 1773},  {kGainLow, 0.5, -20},
-    {kLowOut, 0.5, 2},          {kLowOn, 0.5, 1},        {kLowOn, 0.49, 0},
-    {kDryWet, 0.505, 51},       {kMidOut, 0.16, 0},      {kMidOut, 0.17, 1},
-    {kGainMid, 0.5001, -60 + 80 * 0.5001},  // not rounded to the step
+    {kLowFreq, 0.5, 488}, {kHighFreq, 0.5, 1773},
+    {kGainLow, 0.5, -20}, {kLowOut, 0.5, 2},
+    {kLowOn, 0.5, 1},     {kLowOn, 0.49, 0},
+    {kDryWet, 0.505, 51}, {kMidOut, 0.16, 0},
+    {kMidOut, 0.17, 1},   {kGainMid, 0.5001, -60 + 80 * 0.5001},  // not rounded to the step
   };
   for (const Case& c : cases)
   {
@@ -128,7 +129,7 @@ TEST_F(PluginTest, IdentityBusLabelsAndChannels)
   EXPECT_STREQ(plug->GetProductName(), "");
   EXPECT_EQ(plug->GetEffectVersion(), 0x10001);
   EXPECT_EQ(plug->GetUniqueID(), 0x5476566B);  // 'TvVk'
-  EXPECT_EQ(plug->GetMfrID(), 0x546C7672);  // 'Tlvr'
+  EXPECT_EQ(plug->GetMfrID(), 0x546C7672);     // 'Tlvr'
   EXPECT_EQ(plug->GetLatency(), 0);
   EXPECT_EQ(plug->NInChannels(), 2);
   EXPECT_EQ(plug->NOutChannels(), kNumOutputChannels);

@@ -13,7 +13,8 @@
 #include "tests/common/Butterworth.h"
 #include "tests/dsp/reference.h"
 
-namespace {
+namespace
+{
 
 using dsptest::FirstDifference;
 using dsptest::MakeSpec;
@@ -22,13 +23,16 @@ using dsptest::PlainReference;
 
 const size_t kBlocks[] = {0, 1, 3, 64, 513, 2, 0, 200};
 
-std::vector<double> State(Dsp::CascadeFilter const& f) {
+std::vector<double> State(Dsp::CascadeFilter const& f)
+{
   return std::vector<double>(f.GetDelayState(), f.GetDelayState() + f.GetDelayStateSize());
 }
 
-void ExpectStateMatches(Dsp::CascadeFilter const& f, PlainReference const& ref) {
+void ExpectStateMatches(Dsp::CascadeFilter const& f, PlainReference const& ref)
+{
   for (int c = 0; c < f.GetNumChannels(); ++c)
-    for (int s = 0; s < f.GetNumSections(); ++s) {
+    for (int s = 0; s < f.GetNumSections(); ++s)
+    {
       EXPECT_TRUE(dsptest::SameBits(f.PlainDelay(c, s).w1, ref.W1(c, s)));
       EXPECT_TRUE(dsptest::SameBits(f.PlainDelay(c, s).w2, ref.W2(c, s)));
     }
@@ -37,13 +41,15 @@ void ExpectStateMatches(Dsp::CascadeFilter const& f, PlainReference const& ref) 
 // Runs blocks of kBlocks through `f` and a reference, redesigning between
 // blocks as a glide does; every sample must match bit for bit.
 template <class Filter>
-void CheckAgainstReference(int order, std::vector<double> const& cutoffs) {
+void CheckAgainstReference(int order, std::vector<double> const& cutoffs)
+{
   Filter f;
   PlainReference ref(2);
   f.Setup(MakeSpec(order, cutoffs[0]));
   uint32_t seed = 1;
   size_t i = 0;
-  for (size_t frames : kBlocks) {
+  for (size_t frames : kBlocks)
+  {
     f.Setup(MakeSpec(order, cutoffs[i++ % cutoffs.size()]));
     std::vector<double> buf = Noise(2 * frames, seed++);
     std::vector<double> expected = buf;
@@ -54,7 +60,8 @@ void CheckAgainstReference(int order, std::vector<double> const& cutoffs) {
   ExpectStateMatches(f, ref);
 }
 
-TEST(PlainPath, IsBitExactAcrossBlocksAndRedesigns) {
+TEST(PlainPath, IsBitExactAcrossBlocksAndRedesigns)
+{
   const std::vector<double> glide = {0.01, 0.0102, 0.011, 0.2, 0.0005, 0.45};
   CheckAgainstReference<Dsp::ButterLowPass<4, 2>>(4, glide);
   CheckAgainstReference<Dsp::ButterLowPass<8, 2>>(8, glide);
@@ -63,7 +70,8 @@ TEST(PlainPath, IsBitExactAcrossBlocksAndRedesigns) {
 }
 
 // Windows builds take the ramped path on processors with SSE3, every other build the plain one.
-TEST(PlainPath, ProcessIITakesTheBuildsPath) {
+TEST(PlainPath, ProcessIITakesTheBuildsPath)
+{
 #if defined(_WIN32)
   const bool ramped = Dsp::GetCpu().hasSSE3;
 #else
@@ -74,7 +82,8 @@ TEST(PlainPath, ProcessIITakesTheBuildsPath) {
 }
 
 // Orders the kernels have no special code for go through the general loop.
-TEST(PlainPath, OtherOrdersAndChannelCounts) {
+TEST(PlainPath, OtherOrdersAndChannelCounts)
+{
   const std::vector<double> cutoffs = {0.05, 0.3};
   CheckAgainstReference<Dsp::ButterLowPass<2, 2>>(2, cutoffs);
   CheckAgainstReference<Dsp::ButterHighPass<6, 2>>(6, cutoffs);
@@ -89,8 +98,10 @@ TEST(PlainPath, OtherOrdersAndChannelCounts) {
   EXPECT_EQ(FirstDifference(buf, expected), -1);
 }
 
-TEST(PlainPath, SkipLeavesTheGapsAlone) {
-  for (int skip : {1, 3}) {
+TEST(PlainPath, SkipLeavesTheGapsAlone)
+{
+  for (int skip : {1, 3})
+  {
     Dsp::ButterHighPass<8, 2> f;
     PlainReference ref(2);
     f.Setup(MakeSpec(8, 0.1));
@@ -102,7 +113,8 @@ TEST(PlainPath, SkipLeavesTheGapsAlone) {
   }
 }
 
-TEST(PlainPath, FloatSamplesAreFilteredInDouble) {
+TEST(PlainPath, FloatSamplesAreFilteredInDouble)
+{
   Dsp::ButterLowPass<8, 2> f, g;
   f.Setup(MakeSpec(8, 0.03));
   g.Setup(MakeSpec(8, 0.03));
@@ -116,7 +128,8 @@ TEST(PlainPath, FloatSamplesAreFilteredInDouble) {
 
 // --- the fused split -----------------------------------------------------------
 
-struct Bank {
+struct Bank
+{
   Dsp::ButterLowPass<4, 2> lp4a, lp4d;
   Dsp::ButterLowPass<8, 2> lp8a, lp8d;
   Dsp::ButterHighPass<4, 2> hp4b, hp4c;
@@ -129,7 +142,8 @@ struct Bank {
   Dsp::PoleFilter& C(int order) { return order == 4 ? static_cast<Dsp::PoleFilter&>(hp4c) : hp8c; }
   Dsp::PoleFilter& D(int order) { return order == 4 ? static_cast<Dsp::PoleFilter&>(lp4d) : lp8d; }
 
-  void Design(int lowOrder, int highOrder, double low, double high) {
+  void Design(int lowOrder, int highOrder, double low, double high)
+  {
     A(lowOrder).Setup(MakeSpec(lowOrder, low));
     C(lowOrder).Setup(MakeSpec(lowOrder, low));
     B(highOrder).Setup(MakeSpec(highOrder, high));
@@ -137,16 +151,24 @@ struct Bank {
   }
 };
 
-enum class Alias { kNone, kOutA, kOutB, kOutCD };
+enum class Alias
+{
+  kNone,
+  kOutA,
+  kOutB,
+  kOutCD
+};
 
-struct SplitCase {
+struct SplitCase
+{
   int lowOrder, highOrder;
   Alias alias;  // which output shares the input's memory
 };
 
 // What the blocks carry. Each kind runs on fresh filters: after Huge the
 // state is infinite or not a number for good.
-enum class Signal {
+enum class Signal
+{
   kNoise,
   kSilence,      // settles on the offset constants; high-passes on signed zeros
   kSubnormal,    // inputs below the normal range, mixed with signed zeros
@@ -154,10 +176,13 @@ enum class Signal {
   kHuge,         // growing towards the top of the range, then overflowing to infinity and NaN
 };
 
-std::vector<double> Input(Signal kind, size_t frames, uint32_t seed, int block) {
+std::vector<double> Input(Signal kind, size_t frames, uint32_t seed, int block)
+{
   std::vector<double> v = Noise(2 * frames, seed);
-  for (size_t i = 0; i < v.size(); ++i) {
-    switch (kind) {
+  for (size_t i = 0; i < v.size(); ++i)
+  {
+    switch (kind)
+    {
       case Signal::kNoise: break;
       case Signal::kSilence: v[i] = 0.0; break;
       case Signal::kSubnormal:
@@ -172,19 +197,21 @@ std::vector<double> Input(Signal kind, size_t frames, uint32_t seed, int block) 
   return v;
 }
 
-const Dsp::SplitSimd kForms[] = {Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx,
-                                 Dsp::SplitSimd::kAvx512};
+const Dsp::SplitSimd kForms[] = {Dsp::SplitSimd::kSse2, Dsp::SplitSimd::kAvx, Dsp::SplitSimd::kAvx512};
 
-class FusedSplit : public ::testing::TestWithParam<std::tuple<SplitCase, Dsp::SplitSimd>> {};
+class FusedSplit : public ::testing::TestWithParam<std::tuple<SplitCase, Dsp::SplitSimd>>
+{
+};
 
 // Against four references and against the four ProcessII calls themselves,
 // for every kind of signal, redesigning before every block.
-TEST_P(FusedSplit, MatchesTheSequenceBitForBit) {
+TEST_P(FusedSplit, MatchesTheSequenceBitForBit)
+{
   const SplitCase sc = std::get<0>(GetParam());
   const Dsp::SplitSimd simd = std::get<1>(GetParam());
   if (!Dsp::SplitSimdSupported(simd)) GTEST_SKIP() << "instruction set not available here";
-  for (Signal kind : {Signal::kNoise, Signal::kSilence, Signal::kSubnormal, Signal::kSignedZeros,
-                      Signal::kHuge}) {
+  for (Signal kind : {Signal::kNoise, Signal::kSilence, Signal::kSubnormal, Signal::kSignedZeros, Signal::kHuge})
+  {
     SCOPED_TRACE("signal kind " + std::to_string(static_cast<int>(kind)));
     Bank fused, sequential;
     // Where ProcessII takes the ramped path the split runs the four filters one after another.
@@ -194,19 +221,19 @@ TEST_P(FusedSplit, MatchesTheSequenceBitForBit) {
     const double highs[] = {0.1, 0.099, 0.3, 0.45};
     uint32_t seed = 100;
     int i = 0;
-    for (size_t frames : kBlocks) {
+    for (size_t frames : kBlocks)
+    {
       const double low = lows[i % 4], high = highs[i % 4];
       fused.Design(sc.lowOrder, sc.highOrder, low, high);
       sequential.Design(sc.lowOrder, sc.highOrder, low, high);
 
       const std::vector<double> in = Input(kind, frames, seed++, i++);
-      std::vector<double> input = in, low1(2 * frames, 7.0), mid1(2 * frames, 7.0),
-                          high1(2 * frames, 7.0);
+      std::vector<double> input = in, low1(2 * frames, 7.0), mid1(2 * frames, 7.0), high1(2 * frames, 7.0);
       double* outA = sc.alias == Alias::kOutA ? input.data() : low1.data();
       double* outB = sc.alias == Alias::kOutB ? input.data() : high1.data();
       double* outCD = sc.alias == Alias::kOutCD ? input.data() : mid1.data();
-      Dsp::SplitProcessII(frames, input.data(), fused.A(sc.lowOrder), outA, fused.B(sc.highOrder),
-                          outB, fused.C(sc.lowOrder), fused.D(sc.highOrder), outCD, simd);
+      Dsp::SplitProcessII(frames, input.data(), fused.A(sc.lowOrder), outA, fused.B(sc.highOrder), outB,
+                          fused.C(sc.lowOrder), fused.D(sc.highOrder), outCD, simd);
 
       std::vector<double> low2 = in, mid2 = in, high2 = in;
       sequential.A(sc.lowOrder).ProcessII(frames, low2.data(), 0);
@@ -229,20 +256,24 @@ TEST_P(FusedSplit, MatchesTheSequenceBitForBit) {
       ASSERT_EQ(FirstDifference(high2, high3), -1);
       ASSERT_EQ(FirstDifference(mid2, mid3), -1);
     }
-    for (auto pick : {&Bank::A, &Bank::C}) {
+    for (auto pick : {&Bank::A, &Bank::C})
+    {
       EXPECT_EQ(FirstDifference(State((fused.*pick)(sc.lowOrder)), State((sequential.*pick)(sc.lowOrder))), -1);
     }
-    for (auto pick : {&Bank::B, &Bank::D}) {
+    for (auto pick : {&Bank::B, &Bank::D})
+    {
       EXPECT_EQ(FirstDifference(State((fused.*pick)(sc.highOrder)), State((sequential.*pick)(sc.highOrder))), -1);
     }
-    if (plain) {
+    if (plain)
+    {
       ExpectStateMatches(fused.A(sc.lowOrder), refA);
       ExpectStateMatches(fused.D(sc.highOrder), refD);
     }
   }
 }
 
-std::string SplitCaseName(::testing::TestParamInfo<std::tuple<SplitCase, Dsp::SplitSimd>> const& info) {
+std::string SplitCaseName(::testing::TestParamInfo<std::tuple<SplitCase, Dsp::SplitSimd>> const& info)
+{
   static const char* const kAlias[] = {"", "_InputIsLow", "_InputIsHigh", "_InputIsMid"};
   static const char* const kSimd[] = {"_Auto", "_Sse2", "_Avx", "_Avx512"};
   SplitCase const& sc = std::get<0>(info.param);
@@ -251,17 +282,18 @@ std::string SplitCaseName(::testing::TestParamInfo<std::tuple<SplitCase, Dsp::Sp
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllOrders, FusedSplit,
-    ::testing::Combine(::testing::Values(SplitCase{4, 4, Alias::kNone}, SplitCase{4, 8, Alias::kNone},
-                                         SplitCase{8, 4, Alias::kNone}, SplitCase{8, 8, Alias::kNone},
-                                         SplitCase{8, 8, Alias::kOutA}, SplitCase{4, 8, Alias::kOutB},
-                                         SplitCase{8, 4, Alias::kOutCD}),
-                       ::testing::ValuesIn(kForms)),
-    SplitCaseName);
+  AllOrders, FusedSplit,
+  ::testing::Combine(::testing::Values(SplitCase{4, 4, Alias::kNone}, SplitCase{4, 8, Alias::kNone},
+                                       SplitCase{8, 4, Alias::kNone}, SplitCase{8, 8, Alias::kNone},
+                                       SplitCase{8, 8, Alias::kOutA}, SplitCase{4, 8, Alias::kOutB},
+                                       SplitCase{8, 4, Alias::kOutCD}),
+                     ::testing::ValuesIn(kForms)),
+  SplitCaseName);
 
 // kAuto runs the widest supported form unless a test has chosen another;
 // a chosen form the processor lacks runs as kAuto would.
-TEST(FusedSplitForms, AutoTakesTheWidestSupportedFormOrTheChosenOne) {
+TEST(FusedSplitForms, AutoTakesTheWidestSupportedFormOrTheChosenOne)
+{
   Dsp::SplitSimd widest = Dsp::SplitSimd::kAuto;
   for (Dsp::SplitSimd simd : kForms)
     if (Dsp::SplitSimdSupported(simd)) widest = simd;
@@ -269,7 +301,8 @@ TEST(FusedSplitForms, AutoTakesTheWidestSupportedFormOrTheChosenOne) {
   ASSERT_NE(widest, Dsp::SplitSimd::kAuto);
 #endif
   EXPECT_EQ(Dsp::AutoSplitSimd(), widest);
-  for (Dsp::SplitSimd simd : kForms) {
+  for (Dsp::SplitSimd simd : kForms)
+  {
     Dsp::SetAutoSplitSimd(simd);
     EXPECT_EQ(Dsp::AutoSplitSimd(), Dsp::SplitSimdSupported(simd) ? simd : widest);
   }
@@ -291,7 +324,8 @@ TEST(FusedSplitForms, AutoTakesTheWidestSupportedFormOrTheChosenOne) {
 
 // Section counts the fused loop does not take (a filter not designed yet)
 // still give the sequence's result.
-TEST(FusedSplitFallback, UndesignedFilterPassesItsInput) {
+TEST(FusedSplitFallback, UndesignedFilterPassesItsInput)
+{
   Bank bank;
   if (bank.A(4).UsesRampedPath()) GTEST_SKIP() << "the ramped path does not fuse";
   bank.B(8).Setup(MakeSpec(8, 0.2));
@@ -299,8 +333,8 @@ TEST(FusedSplitFallback, UndesignedFilterPassesItsInput) {
   const size_t frames = 50;
   const std::vector<double> in = Noise(2 * frames, 3);
   std::vector<double> low(2 * frames), mid(2 * frames), high(2 * frames);
-  Dsp::SplitProcessII(frames, in.data(), bank.A(4), low.data(), bank.B(8), high.data(), bank.C(4),
-                      bank.D(8), mid.data());
+  Dsp::SplitProcessII(frames, in.data(), bank.A(4), low.data(), bank.B(8), high.data(), bank.C(4), bank.D(8),
+                      mid.data());
   EXPECT_EQ(FirstDifference(low, in), -1);
   std::vector<double> high2 = in, mid2 = in;
   PlainReference refB(2), refC(2);
@@ -312,7 +346,8 @@ TEST(FusedSplitFallback, UndesignedFilterPassesItsInput) {
 
 // --- state across designs and blocks ------------------------------------------
 
-TEST(PlainPath, UndesignedFilterPassesSamplesUnchanged) {
+TEST(PlainPath, UndesignedFilterPassesSamplesUnchanged)
+{
   Dsp::ButterHighPass<8, 2> f;
   const std::vector<double> in = Noise(2 * 100, 11);
   std::vector<double> buf = in;
@@ -322,11 +357,13 @@ TEST(PlainPath, UndesignedFilterPassesSamplesUnchanged) {
   EXPECT_EQ(FirstDifference(buf, in), -1);
 }
 
-TEST(PlainPath, RedesignAtUnchangedCutoffChangesNothing) {
+TEST(PlainPath, RedesignAtUnchangedCutoffChangesNothing)
+{
   Dsp::ButterLowPass<8, 2> redesigned, kept;
   redesigned.Setup(MakeSpec(8, 0.0071));
   kept.Setup(MakeSpec(8, 0.0071));
-  for (uint32_t block = 0; block < 5; ++block) {
+  for (uint32_t block = 0; block < 5; ++block)
+  {
     redesigned.Setup(MakeSpec(8, 0.0071));
     std::vector<double> a = Noise(2 * 128, block), b = a;
     redesigned.ProcessPlain(128, a.data(), 0);
@@ -336,7 +373,8 @@ TEST(PlainPath, RedesignAtUnchangedCutoffChangesNothing) {
 }
 
 // A redesign keeps the delay state: the output goes on from it, no restart.
-TEST(PlainPath, RedesignKeepsDelayState) {
+TEST(PlainPath, RedesignKeepsDelayState)
+{
   Dsp::ButterLowPass<4, 2> f;
   f.Setup(MakeSpec(4, 0.01));
   std::vector<double> buf(2 * 400, 1.0);
@@ -356,7 +394,8 @@ TEST(PlainPath, RedesignKeepsDelayState) {
 
 // A filter that sits out some blocks (its slope not selected) resumes from
 // the state it stopped with, not from zero.
-TEST(PlainPath, UnusedFilterResumesFromItsState) {
+TEST(PlainPath, UnusedFilterResumesFromItsState)
+{
   Dsp::ButterHighPass<4, 2> paused, neverPaused;
   Dsp::ButterHighPass<8, 2> other;
   paused.Setup(MakeSpec(4, 0.05));
@@ -366,7 +405,8 @@ TEST(PlainPath, UnusedFilterResumesFromItsState) {
   paused.ProcessPlain(64, a.data(), 0);
   neverPaused.ProcessPlain(64, b.data(), 0);
   // The other slope runs for a while; the paused pair is still redesigned.
-  for (int block = 0; block < 3; ++block) {
+  for (int block = 0; block < 3; ++block)
+  {
     std::vector<double> c = Noise(2 * 64, 30 + block);
     other.ProcessPlain(64, c.data(), 0);
     paused.Setup(MakeSpec(4, 0.05));
@@ -385,7 +425,8 @@ TEST(PlainPath, UnusedFilterResumesFromItsState) {
 
 // --- measured responses ---------------------------------------------------------
 
-TEST(PlainPath, SineAtCutoffComesOutThreeDecibelsDown) {
+TEST(PlainPath, SineAtCutoffComesOutThreeDecibelsDown)
+{
   // Cutoff 1/64 of the sample rate: 4096 samples hold 64 whole periods.
   const double fc = 1.0 / 64.0;
   const size_t settle = 8192, window = 4096, frames = settle + window;
@@ -395,15 +436,18 @@ TEST(PlainPath, SineAtCutoffComesOutThreeDecibelsDown) {
   Dsp::ButterHighPass<8, 2> hp8;
   Dsp::PoleFilter* filters[] = {&lp4, &lp8, &hp4, &hp8};
   const int orders[] = {4, 8, 4, 8};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 4; ++i)
+  {
     filters[i]->Setup(MakeSpec(orders[i], fc));
     std::vector<double> buf(2 * frames);
-    for (size_t n = 0; n < frames; ++n) {
+    for (size_t n = 0; n < frames; ++n)
+    {
       buf[2 * n] = std::sin(2 * M_PI * fc * n);
       buf[2 * n + 1] = std::cos(2 * M_PI * fc * n);
     }
     filters[i]->ProcessPlain(frames, buf.data(), 0);
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
       std::complex<long double> acc = 0;
       for (size_t n = settle; n < frames; ++n)
         acc += static_cast<long double>(buf[2 * n + c]) *
@@ -415,7 +459,8 @@ TEST(PlainPath, SineAtCutoffComesOutThreeDecibelsDown) {
 }
 
 // The impulse response's spectrum against the analytic magnitude.
-TEST(PlainPath, ImpulseResponseMatchesAnalyticMagnitude) {
+TEST(PlainPath, ImpulseResponseMatchesAnalyticMagnitude)
+{
   const double fc = 0.07;
   const size_t frames = 4096;  // long enough for the response to die out at this cutoff
   Dsp::ButterLowPass<8, 2> lp;
@@ -427,16 +472,20 @@ TEST(PlainPath, ImpulseResponseMatchesAnalyticMagnitude) {
   lp.ProcessPlain(frames, l.data(), 0);
   hp.ProcessPlain(frames, h.data(), 0);
   const long double pi = 3.141592653589793238L;
-  for (int i = 1; i < 64; ++i) {
+  for (int i = 1; i < 64; ++i)
+  {
     const long double w = pi * i / 64;
     std::complex<long double> sl = 0, sh = 0;
-    for (size_t n = 0; n < frames; ++n) {
+    for (size_t n = 0; n < frames; ++n)
+    {
       const std::complex<long double> e = std::polar(1.0L, -w * static_cast<long double>(n));
       sl += static_cast<long double>(l[2 * n + 1]) * e;
       sh += static_cast<long double>(h[2 * n]) * e;
     }
-    EXPECT_NEAR(std::abs(sl), butterworth::LowPassMagnitude<long double>(8, fc, w), 1e-9L) << "low-pass w " << (double)w;
-    EXPECT_NEAR(std::abs(sh), butterworth::HighPassMagnitude<long double>(8, fc, w), 1e-9L) << "high-pass w " << (double)w;
+    EXPECT_NEAR(std::abs(sl), butterworth::LowPassMagnitude<long double>(8, fc, w), 1e-9L)
+      << "low-pass w " << (double)w;
+    EXPECT_NEAR(std::abs(sh), butterworth::HighPassMagnitude<long double>(8, fc, w), 1e-9L)
+      << "high-pass w " << (double)w;
   }
 }
 
@@ -444,7 +493,8 @@ TEST(PlainPath, ImpulseResponseMatchesAnalyticMagnitude) {
 
 // With silent input every section settles where w = (x + 1e-25) / (1 - a1 - a2):
 // the output is 1e-25 times the sum over s of the DC gains of sections s..S-1.
-TEST(PlainPath, SilenceSettlesOnTheOffsetConstant) {
+TEST(PlainPath, SilenceSettlesOnTheOffsetConstant)
+{
   using dsptest::SilenceFixedPoint;
   const double fc = 50.0 / 44100.0;
   Dsp::ButterLowPass<8, 2> lp;

@@ -205,7 +205,9 @@ void SetParams(Instance& inst, Transcript& t, const Edit* edits, size_t n)
   for (size_t i = 0; i < n; ++i)
   {
     const std::string what = "setParamNormalized " + std::to_string(edits[i].id);
-    t.Add(what, {double(t.Call(what, [&] { return inst.controller->setParamNormalized(edits[i].id, edits[i].normalized); }))});
+    t.Add(
+      what,
+      {double(t.Call(what, [&] { return inst.controller->setParamNormalized(edits[i].id, edits[i].normalized); }))});
   }
 }
 
@@ -219,13 +221,17 @@ void Conversions(Instance& inst, Transcript& t)
   for (Vst::ParamID id : ids)
   {
     const std::string what = "id " + std::to_string(id);
-    t.Add(what + " getParamNormalized", {t.Call(what + " getParamNormalized", [&] { return inst.controller->getParamNormalized(id); })});
+    t.Add(what + " getParamNormalized",
+          {t.Call(what + " getParamNormalized", [&] { return inst.controller->getParamNormalized(id); })});
     for (double v : kProbeValues)
     {
-      const double plain = t.Call(what + " normalizedParamToPlain", [&] { return inst.controller->normalizedParamToPlain(id, v); });
-      const double back = t.Call(what + " plainParamToNormalized", [&] { return inst.controller->plainParamToNormalized(id, plain); });
+      const double plain =
+        t.Call(what + " normalizedParamToPlain", [&] { return inst.controller->normalizedParamToPlain(id, v); });
+      const double back =
+        t.Call(what + " plainParamToNormalized", [&] { return inst.controller->plainParamToNormalized(id, plain); });
       Vst::String128 text = {};
-      const tresult r = t.Call(what + " getParamStringByValue", [&] { return inst.controller->getParamStringByValue(id, v, text); });
+      const tresult r =
+        t.Call(what + " getParamStringByValue", [&] { return inst.controller->getParamStringByValue(id, v, text); });
       t.Add(what + " conversions", {plain, back, double(r)}, Narrow(text));
     }
     for (const char* typed : kTyped)
@@ -233,7 +239,8 @@ void Conversions(Instance& inst, Transcript& t)
       Vst::String128 text = {};
       for (int i = 0; typed[i]; ++i) text[i] = static_cast<TChar>(typed[i]);
       double value = -1;
-      const tresult r = t.Call(what + " getParamValueByString", [&] { return inst.controller->getParamValueByString(id, text, value); });
+      const tresult r = t.Call(what + " getParamValueByString",
+                               [&] { return inst.controller->getParamValueByString(id, text, value); });
       t.Add(what + " typed", {value, double(r)});
     }
   }
@@ -253,8 +260,8 @@ Transcript Session(const HostState& state, const Script<Sample>& script)
   for (int32 b = 0; b < 4; ++b)
     call("activateBus", [&] { return inst.component->activateBus(Vst::kAudio, Vst::kOutput, b, true); });
   call("activateBus", [&] { return inst.component->activateBus(Vst::kAudio, Vst::kInput, 0, true); });
-  Vst::ProcessSetup setup{Vst::kRealtime, sizeof(Sample) == 8 ? Vst::kSample64 : Vst::kSample32, Script<Sample>::kFrames,
-                          44100};
+  Vst::ProcessSetup setup{Vst::kRealtime, sizeof(Sample) == 8 ? Vst::kSample64 : Vst::kSample32,
+                          Script<Sample>::kFrames, 44100};
   call("setupProcessing", [&] { return inst.processor->setupProcessing(setup); });
   call("setActive", [&] { return inst.component->setActive(true); });
 

@@ -20,8 +20,8 @@ std::string Title(const ParameterInfo& info) { return host::Utf8(info.title); }
 TEST(AdapterInterfaces, AnswersItsInterfacesAndRefusesTheRest)
 {
   Instance inst;
-  const int8* answered[] = {FUnknown::iid,        IPluginBase::iid,      IComponent::iid,      IAudioProcessor::iid,
-                            IEditController::iid, IEditController2::iid, IUnitInfo::iid,       IDependent::iid};
+  const int8* answered[] = {FUnknown::iid,        IPluginBase::iid,      IComponent::iid, IAudioProcessor::iid,
+                            IEditController::iid, IEditController2::iid, IUnitInfo::iid,  IDependent::iid};
   for (const int8* iid : answered)
   {
     void* obj = nullptr;
@@ -135,15 +135,23 @@ TEST(AdapterParameters, TheSeventeenInHostOrder)
     double defaultNormalized;
     int32 flags;
   } rows[] = {
-    {kPresetId, "Preset", "", 1, 0, 0x8000},   {kBypassId, "Bypass", "", 1, 0, 0x10009},
-    {0, "Gain Low", "dB", 0, 0.75, 1},          {1, "Gain Mid", "dB", 0, 0.75, 1},
-    {2, "Gain High", "dB", 0, 0.75, 1},         {3, "Low On", "", 1, 1, 9},
-    {4, "Mid On", "", 1, 1, 9},                 {5, "High On", "", 1, 1, 9},
-    {6, "Low Out", "", 3, 0, 9},                {7, "Mid Out", "", 3, 0, 9},
-    {8, "High Out", "", 3, 0, 9},               {9, "LowSlope", "", 1, 0, 9},
-    {10, "HighSlope", "", 1, 0, 9},             {11, "Low Freq", "Hz", 0, std::pow(200.0 / 4950, 1 / 3.5), 1},
+    {kPresetId, "Preset", "", 1, 0, 0x8000},
+    {kBypassId, "Bypass", "", 1, 0, 0x10009},
+    {0, "Gain Low", "dB", 0, 0.75, 1},
+    {1, "Gain Mid", "dB", 0, 0.75, 1},
+    {2, "Gain High", "dB", 0, 0.75, 1},
+    {3, "Low On", "", 1, 1, 9},
+    {4, "Mid On", "", 1, 1, 9},
+    {5, "High On", "", 1, 1, 9},
+    {6, "Low Out", "", 3, 0, 9},
+    {7, "Mid Out", "", 3, 0, 9},
+    {8, "High Out", "", 3, 0, 9},
+    {9, "LowSlope", "", 1, 0, 9},
+    {10, "HighSlope", "", 1, 0, 9},
+    {11, "Low Freq", "Hz", 0, std::pow(200.0 / 4950, 1 / 3.5), 1},
     {12, "High Freq", "Hz", 0, std::pow(2300.0 / 17800, 1 / 3.5), 1},
-    {13, "Dry/Wet", "%", 0, 1, 1},              {14, "Bypass", "", 1, 0, 9},
+    {13, "Dry/Wet", "%", 0, 1, 1},
+    {14, "Bypass", "", 1, 0, 9},
   };
   ASSERT_EQ(inst.controller->getParameterCount(), 17);
   for (int32 i = 0; i < 17; ++i)
@@ -245,7 +253,7 @@ TEST(AdapterParameters, TypedTextReadsBackAsTyped)
     int from, to;  // in display steps
     int decimals;
   } ranges[] = {
-    {0, -600, 200, 1}, {1, -600, 200, 1}, {2, -600, 200, 1},  // every 0.1 dB
+    {0, -600, 200, 1}, {1, -600, 200, 1},   {2, -600, 200, 1},  // every 0.1 dB
     {11, 50, 5000, 0}, {12, 200, 18000, 0},                     // every Hz
     {13, 0, 100, 0},                                            // every %
   };
@@ -286,7 +294,7 @@ TEST(AdapterParameters, TypedTextReadsBackAsTyped)
     const char* shown;
   } typings[] = {
     {11, "2603 Hz", "2603"}, {11, "Low 2603", "2603"}, {0, "-6,3 dB", "-6.3"}, {13, "57 %", "57"},
-    {11, "10", "50"},        {12, "99999", "18000"},   {0, "-80", "-60.0"},   {13, "-3", "0"},
+    {11, "10", "50"},        {12, "99999", "18000"},   {0, "-80", "-60.0"},    {13, "-3", "0"},
   };
   for (const Typing& t : typings)
   {
@@ -307,7 +315,7 @@ TEST(AdapterParameters, EnumerationsStepLikeTheirRounding)
     double normalized, plain;
     const char* text;
   } cases[] = {
-    {6, 0.0, 0, "0"}, {6, 0.16, 0, "0"}, {6, 0.17, 1, "1"}, {6, 0.5, 2, "2"}, {6, 2.0 / 3, 2, "2"},
+    {6, 0.0, 0, "0"}, {6, 0.16, 0, "0"}, {6, 0.17, 1, "1"}, {6, 0.5, 2, "2"},  {6, 2.0 / 3, 2, "2"},
     {6, 1.0, 3, "3"}, {9, 0.49, 0, "0"}, {9, 0.5, 1, "1"},  {10, 1.0, 1, "1"},
   };
   for (const Case& c : cases)
@@ -383,15 +391,13 @@ TEST(AdapterParameters, EveryIdConvertsIntoTheNormalisedRange)
   IEditController* ec = inst.controller;
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   auto clamp01 = [](double v) { return v < 0 ? 0.0 : v > 1 ? 1.0 : v; };
-  auto linear = [=](double lo, double hi) {
-    return [=](double p) { return clamp01((p - lo) / (hi - lo)); };
-  };
+  auto linear = [=](double lo, double hi) { return [=](double p) { return clamp01((p - lo) / (hi - lo)); }; };
   struct Row
   {
     const char* what;
     ParamID id;
     std::function<double(double)> normalised;  // the mathematics of the declared range
-    double forNaN;  // the declared default
+    double forNaN;                             // the declared default
   };
   const Row rows[] = {
     {"Preset", kPresetId, linear(0, 1), 0},
@@ -421,16 +427,26 @@ TEST(AdapterParameters, EveryIdConvertsIntoTheNormalisedRange)
     tresult result;
     double normalised;
   } typed[] = {
-    {kPresetId, "22", kResultOk, 1},         {kPresetId, "-6", kResultOk, 0},
-    {kPresetId, "0", kResultOk, 0},          {kPresetId, "1", kResultOk, 1},
-    {kPresetId, "0.5", kResultOk, 0.5},      {kPresetId, manyDigits, kResultOk, 1},
-    {kPresetId, "-" + manyDigits, kResultOk, 0}, {kPresetId, "nan", kResultFalse, 0},
-    {kPresetId, "inf", kResultFalse, 0},     {kBypassId, "1", kResultFalse, 0},
-    {kBypassId, "on", kResultOk, 1},         {kBypassId, "nan", kResultFalse, 0},
-    {0, "22", kResultOk, 1},                 {0, "-6", kResultOk, 54.0 / 80},
-    {0, manyDigits, kResultOk, 1},           {0, "-" + manyDigits, kResultOk, 0},
-    {0, "inf", kResultFalse, 0},             {11, "-" + manyDigits, kResultOk, 0},
-    {11, manyDigits, kResultOk, 1},          {6, "22", kResultFalse, 0},
+    {kPresetId, "22", kResultOk, 1},
+    {kPresetId, "-6", kResultOk, 0},
+    {kPresetId, "0", kResultOk, 0},
+    {kPresetId, "1", kResultOk, 1},
+    {kPresetId, "0.5", kResultOk, 0.5},
+    {kPresetId, manyDigits, kResultOk, 1},
+    {kPresetId, "-" + manyDigits, kResultOk, 0},
+    {kPresetId, "nan", kResultFalse, 0},
+    {kPresetId, "inf", kResultFalse, 0},
+    {kBypassId, "1", kResultFalse, 0},
+    {kBypassId, "on", kResultOk, 1},
+    {kBypassId, "nan", kResultFalse, 0},
+    {0, "22", kResultOk, 1},
+    {0, "-6", kResultOk, 54.0 / 80},
+    {0, manyDigits, kResultOk, 1},
+    {0, "-" + manyDigits, kResultOk, 0},
+    {0, "inf", kResultFalse, 0},
+    {11, "-" + manyDigits, kResultOk, 0},
+    {11, manyDigits, kResultOk, 1},
+    {6, "22", kResultFalse, 0},
   };
   for (const Typed& t : typed)
   {

@@ -190,7 +190,7 @@ TEST(BlockBorneValues, ACrossoverGlidesToTheButterworthResponseAtTheNewCutoff)
     ParamChanges queues;
     queues.Add(6, 1.0 / 3);  // low band to output 1
     queues.Add(7, 2.0 / 3);  // mid band to output 2
-    queues.Add(8, 1.0);  // high band to output 3
+    queues.Add(8, 1.0);      // high band to output 3
     Instance::Block<double> silence(kFrames);
     inst.Run(silence, queues);
     inst.Settle(kFrames, 300);
@@ -253,7 +253,7 @@ TEST(BlockBorneValues, HostBypassComesAndGoesWithTheBlocks)
 // blocks; they apply on top of whatever a restore set, and a later restore wins.
 TEST(BlockBorneValues, ARestoreFollowedByBlockBorneValues)
 {
-  const std::vector<Change> session = {{0, 0, 0.3}, {0, 1, 0.9}, {0, 2, 0.0}, {0, 5, 0.0}, {0, 6, 1.0 / 3},
+  const std::vector<Change> session = {{0, 0, 0.3}, {0, 1, 0.9},  {0, 2, 0.0},  {0, 5, 0.0},   {0, 6, 1.0 / 3},
                                        {0, 9, 1.0}, {0, 11, 0.6}, {0, 12, 0.2}, {0, 13, 0.65}, {1, 10, 1.0}};
   Instance fromBlocks, fromCalls, fresh;
   fromBlocks.Start(44100, 64);
@@ -293,10 +293,11 @@ TEST(BlockBorneValues, ARestoreFollowedByBlockBorneValues)
 
 TEST(BlockBorneValues, BothRoadsTogetherSoundAsTheParameterCallsAlone)
 {
-  const std::vector<Change> script = {
-    {0, 6, 1.0 / 3}, {0, 8, 1.0}, {3, 0, 0.6}, {5, 11, 0.3}, {5, 12, 0.8}, {9, 9, 1.0}, {12, 13, 0.7},
-    {15, kHostBypass, 1.0}, {18, kHostBypass, 0.0}, {20, 14, 1.0}, {24, 14, 0.0}, {26, 4, 0.0}, {30, 11, 0.05},
-    {30, 2, 0.2}, {35, 10, 1.0}, {40, 3, 0.7}, {45, 12, 0.1}, {50, 7, 0.5}, {55, 1, 1.0}};
+  const std::vector<Change> script = {{0, 6, 1.0 / 3},        {0, 8, 1.0},   {3, 0, 0.6},   {5, 11, 0.3},
+                                      {5, 12, 0.8},           {9, 9, 1.0},   {12, 13, 0.7}, {15, kHostBypass, 1.0},
+                                      {18, kHostBypass, 0.0}, {20, 14, 1.0}, {24, 14, 0.0}, {26, 4, 0.0},
+                                      {30, 11, 0.05},         {30, 2, 0.2},  {35, 10, 1.0}, {40, 3, 0.7},
+                                      {45, 12, 0.1},          {50, 7, 0.5},  {55, 1, 1.0}};
   Instance call, block, both;
   for (Instance* inst : {&call, &block, &both}) inst->Start(44100, 64);
   const auto expected = Play(call, Road::kCall, script, 80);
@@ -328,10 +329,10 @@ TEST(BlockBorneValues, WhatIsNoValueIsIgnoredAndTheRestIsClamped)
     double value;
     double expected;  // normalised afterwards; NaN: every value as it was
   } cases[] = {
-    {kPreset, kNaN, 0.7, kNaN}, {15, kNaN, 0.3, kNaN}, {0xFFFFFFFFu, kNaN, 0.3, kNaN},
-    {13, kNaN, kNaN, kNaN}, {kHostBypass, 1.0, kNaN, 1.0}, {13, 0.5, 1.7, 1.0},
-    {13, kNaN, -3.0, 0.0}, {0, kNaN, kInf, 1.0}, {0, kNaN, -kInf, 0.0}, {kHostBypass, kNaN, 7.0, 1.0},
-    {kHostBypass, 1.0, -1.0, 0.0},
+    {kPreset, kNaN, 0.7, kNaN},    {15, kNaN, 0.3, kNaN},         {0xFFFFFFFFu, kNaN, 0.3, kNaN},
+    {13, kNaN, kNaN, kNaN},        {kHostBypass, 1.0, kNaN, 1.0}, {13, 0.5, 1.7, 1.0},
+    {13, kNaN, -3.0, 0.0},         {0, kNaN, kInf, 1.0},          {0, kNaN, -kInf, 0.0},
+    {kHostBypass, kNaN, 7.0, 1.0}, {kHostBypass, 1.0, -1.0, 0.0},
   };
   for (const Case& c : cases)
   {
@@ -364,7 +365,7 @@ TEST(BlockBorneValues, BrokenChangesArePassedOver)
   {
     const char* what;
     void (*breakIt)(ParamChanges&);  // given a queue for Dry/Wet (0.25 last) and one for Gain Low (0.5)
-    double dryWet, gainLow;  // normalised afterwards
+    double dryWet, gainLow;          // normalised afterwards
   } cases[] = {
     {"a negative queue count", [](ParamChanges& q) { q.claimedQueues = -3; }, 1.0, 0.75},
     {"a queue count beyond any host's", [](ParamChanges& q) { q.claimedQueues = INT_MAX; }, 0.25, 0.5},

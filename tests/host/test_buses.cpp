@@ -80,9 +80,9 @@ TEST(AdapterBuses, ArrangementsAcceptedAndRefused)
     SpeakerArrangement in, out;
     int32 numIns, numOuts;
   } refused[] = {
-    {"mono input", mono, stereo, 1, 4},      {"mono output", stereo, mono, 1, 1},
+    {"mono input", mono, stereo, 1, 4},          {"mono output", stereo, mono, 1, 1},
     {"surround output", stereo, surround, 1, 1}, {"a fifth output bus", stereo, stereo, 1, 5},
-    {"two inputs", stereo, stereo, 2, 4},     {"no output", stereo, stereo, 1, 0},
+    {"two inputs", stereo, stereo, 2, 4},        {"no output", stereo, stereo, 1, 0},
     {"no input", stereo, stereo, 0, 4},
   };
   for (const Refused& r : refused)

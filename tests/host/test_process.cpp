@@ -55,7 +55,7 @@ TEST(AdapterProcess, SinglePrecisionMatchesDoubleToFloatPrecision)
   for (Instance* inst : {&a, &b})
   {
     inst->controller->setParamNormalized(6, 1.0 / 3);  // low band to output 1
-    inst->controller->setParamNormalized(8, 1.0);  // high band to output 3
+    inst->controller->setParamNormalized(8, 1.0);      // high band to output 3
     inst->controller->setParamNormalized(13, 0.5);
   }
   for (int i = 0; i < 20; ++i)
@@ -140,8 +140,8 @@ TEST(AdapterProcess, OutOfOrderAndBrokenBlocksDoNotCrash)
     Instance::Block<double> empty(0);
     inst.Run(empty);
   }
-  ProcessSetup nonsense[] = {{kRealtime, kSample64, -1, 44100}, {kRealtime, kSample64, 64, -1},
-                             {kRealtime, kSample64, 64, std::nan("")}};
+  ProcessSetup nonsense[] = {
+    {kRealtime, kSample64, -1, 44100}, {kRealtime, kSample64, 64, -1}, {kRealtime, kSample64, 64, std::nan("")}};
   for (ProcessSetup& s : nonsense) EXPECT_EQ(inst.processor->setupProcessing(s), kInvalidArgument);
   inst.component->terminate();
 }
@@ -235,7 +235,7 @@ TEST(AdapterProcess, EachBandReachesItsOutputWithTheButterworthResponse)
   inst.Start(44100, 512);
   inst.controller->setParamNormalized(6, 1.0 / 3);  // low -> output 1
   inst.controller->setParamNormalized(7, 2.0 / 3);  // mid -> output 2
-  inst.controller->setParamNormalized(8, 1.0);  // high -> output 3
+  inst.controller->setParamNormalized(8, 1.0);      // high -> output 3
   inst.Settle();
 
   constexpr int kLen = 8192;
@@ -253,9 +253,9 @@ TEST(AdapterProcess, EachBandReachesItsOutputWithTheButterworthResponse)
   {
     const double w = 2 * butterworth::kPi * hz / 44100;
     using butterworth::Response;
-    const std::complex<double> expected[4] = {
-      0.0, Response(4, lowFc, w, false), Response(4, lowFc, w, true) * Response(4, highFc, w, false),
-      Response(4, highFc, w, true)};
+    const std::complex<double> expected[4] = {0.0, Response(4, lowFc, w, false),
+                                              Response(4, lowFc, w, true) * Response(4, highFc, w, false),
+                                              Response(4, highFc, w, true)};
     for (int pair = 0; pair < 4; ++pair)
       for (int c = 0; c < 2; ++c)
       {

@@ -77,8 +77,8 @@ public:
   double Value()
   {
     const double inf = std::numeric_limits<double>::infinity();
-    const double odd[] = {0.0, -0.0, 1.0, 0.5, 0.49999999, 1e-300, -1e-300, 2.0, -1.0, 1e308, -1e308,
-                          inf, -inf, std::nan(""), 4.9e-324, 0.39979, 0.5573, 1.0 / 3, 2.0 / 3, 1e9};
+    const double odd[] = {0.0,    -0.0, 1.0,  0.5,          0.49999999, 1e-300,  -1e-300, 2.0,     -1.0,    1e308,
+                          -1e308, inf,  -inf, std::nan(""), 4.9e-324,   0.39979, 0.5573,  1.0 / 3, 2.0 / 3, 1e9};
     switch (Int(0, 3))
     {
       case 0: return Pick(odd);
@@ -123,7 +123,7 @@ private:
 template <class Sample>
 struct Buffers
 {
-  std::vector<std::vector<Sample>> channels;  // the samples of every channel that has some
+  std::vector<std::vector<Sample>> channels;         // the samples of every channel that has some
   std::vector<std::unique_ptr<Sample*[]>> pointers;  // one array per bus, numChannels long
   std::vector<AudioBusBuffers> buses;
 
@@ -204,7 +204,10 @@ private:
     switch (rnd.Int(0, 19))
     {
       case 0: Initialize(); break;
-      case 1: gTrail.what = "terminate"; inst.component->terminate(), initialized = false; break;
+      case 1:
+        gTrail.what = "terminate";
+        inst.component->terminate(), initialized = false;
+        break;
       case 2: SetBusArrangements(); break;
       case 3:
         gTrail.what = "activateBus";
@@ -238,7 +241,10 @@ private:
         inst.handler.offersMenus = rnd.Chance(0.5);
         inst.controller->setComponentHandler(rnd.Chance(0.8) ? &inst.handler : nullptr);
         break;
-      case 18: gTrail.what = "setProcessing"; inst.processor->setProcessing(rnd.Chance(0.5)); break;
+      case 18:
+        gTrail.what = "setProcessing";
+        inst.processor->setProcessing(rnd.Chance(0.5));
+        break;
       case 19:
         gTrail.what = "createView";
         if (IPlugView* view = inst.controller->createView(rnd.Chance(0.8) ? "editor" : "other")) view->release();
@@ -256,8 +262,8 @@ private:
   void SetBusArrangements()
   {
     gTrail.what = "setBusArrangements";
-    const SpeakerArrangement choices[] = {SpeakerArr::kStereo, SpeakerArr::kStereo, SpeakerArr::kMono, 0, 0x103,
-                                          0x3F, ~SpeakerArrangement(0)};
+    const SpeakerArrangement choices[] = {SpeakerArr::kStereo,   SpeakerArr::kStereo, SpeakerArr::kMono, 0, 0x103, 0x3F,
+                                          ~SpeakerArrangement(0)};
     const int nIn = rnd.Int(0, 3), nOut = rnd.Int(0, 6);
     std::unique_ptr<SpeakerArrangement[]> in(nIn ? new SpeakerArrangement[static_cast<size_t>(nIn)] : nullptr);
     std::unique_ptr<SpeakerArrangement[]> out(nOut ? new SpeakerArrangement[static_cast<size_t>(nOut)] : nullptr);
@@ -269,8 +275,22 @@ private:
   void SetupProcessing()
   {
     gTrail.what = "setupProcessing";
-    const double rates[] = {44100, 48000, 96000, 192000, 8000, 1, 0, 22050, 36000, 1e9, 1e300, -1,
-                            std::nan(""), std::numeric_limits<double>::infinity(), 1e-300, 44100.5};
+    const double rates[] = {44100,
+                            48000,
+                            96000,
+                            192000,
+                            8000,
+                            1,
+                            0,
+                            22050,
+                            36000,
+                            1e9,
+                            1e300,
+                            -1,
+                            std::nan(""),
+                            std::numeric_limits<double>::infinity(),
+                            1e-300,
+                            44100.5};
     const int32 sizes[] = {0, 1, 8192, 64, 512, 1 << 20, std::numeric_limits<int32>::max(), -1, 100, 17};
     ProcessSetup setup{rnd.Int(-1, 2), rnd.Chance(0.9) ? rnd.Int(0, 1) : rnd.Int(-3, 5),
                        rnd.Chance(0.5) ? rnd.Pick(sizes) : rnd.Int(0, 4096), rnd.Pick(rates)};
@@ -330,8 +350,8 @@ private:
         const int nPoints = rnd.Int(0, 4);
         int32 index = 0;
         for (int p = 0; p < nPoints; ++p)
-          changes.queues.back()->addPoint(rnd.Chance(0.9) ? rnd.Int(0, frames > 0 ? frames - 1 : 0) : rnd.Int(-9, frames + 9),
-                                         rnd.Value(), index);
+          changes.queues.back()->addPoint(
+            rnd.Chance(0.9) ? rnd.Int(0, frames > 0 ? frames - 1 : 0) : rnd.Int(-9, frames + 9), rnd.Value(), index);
       }
       if (nQueues > 0 && rnd.Chance(0.1)) changes.queues[static_cast<size_t>(rnd.Int(0, nQueues - 1))] = nullptr;
       data.inputParameterChanges = &changes;
@@ -377,10 +397,22 @@ private:
     const double v = rnd.Value();
     switch (rnd.Int(0, 3))
     {
-      case 0: gTrail.what = "setParamNormalized"; inst.controller->setParamNormalized(id, v); break;
-      case 1: gTrail.what = "getParamNormalized"; inst.controller->getParamNormalized(id); break;
-      case 2: gTrail.what = "normalizedParamToPlain"; inst.controller->normalizedParamToPlain(id, v); break;
-      case 3: gTrail.what = "plainParamToNormalized"; inst.controller->plainParamToNormalized(id, v); break;
+      case 0:
+        gTrail.what = "setParamNormalized";
+        inst.controller->setParamNormalized(id, v);
+        break;
+      case 1:
+        gTrail.what = "getParamNormalized";
+        inst.controller->getParamNormalized(id);
+        break;
+      case 2:
+        gTrail.what = "normalizedParamToPlain";
+        inst.controller->normalizedParamToPlain(id, v);
+        break;
+      case 3:
+        gTrail.what = "plainParamToNormalized";
+        inst.controller->plainParamToNormalized(id, v);
+        break;
     }
   }
 
@@ -395,8 +427,9 @@ private:
       return;
     }
     gTrail.what = "getParamValueByString";
-    const char* words[] = {"on", "off", "On", "250", "2603", "-6", "22", "1e308", "99999999999999999999999", ",5",
-                           "-", "", " 3 ", "nan", "inf", "0.5", "5000 Hz", "-60", "20.05", "1,5e3"};
+    const char* words[] = {"on",    "off",  "On", "250", "2603", "-6",  "22",  "1e308",   "99999999999999999999999",
+                           ",5",    "-",    "",   " 3 ", "nan",  "inf", "0.5", "5000 Hz", "-60",
+                           "20.05", "1,5e3"};
     std::u16string text;
     if (rnd.Chance(0.7))
       for (const char* c = rnd.Pick(words); *c; ++c) text.push_back(static_cast<char16_t>(*c));

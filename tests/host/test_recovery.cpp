@@ -35,11 +35,11 @@ void PoisonedBlockSpoilsOnlyItself(int32 sampleSize, int slopes, int channel, in
 {
   Instance inst;
   inst.Start(44100, 256, sampleSize);
-  inst.controller->setParamNormalized(9, slopes);  // LowSlope
+  inst.controller->setParamNormalized(9, slopes);   // LowSlope
   inst.controller->setParamNormalized(10, slopes);  // HighSlope
   inst.controller->setParamNormalized(6, 1.0 / 3);  // low band to output 1
   inst.controller->setParamNormalized(7, 2.0 / 3);  // mid band to output 2
-  inst.controller->setParamNormalized(8, 1.0);  // high band to output 3
+  inst.controller->setParamNormalized(8, 1.0);      // high band to output 3
   unsigned seed = 1;
   for (int i = 0; i < 4; ++i)
   {
@@ -129,8 +129,8 @@ TEST(AdapterRecovery, FiniteInputAfterABadSampleGivesFiniteOutputFromTheNextBloc
     int channel, at;
     double poison;
   } cases[] = {
-    {kSample64, 0, 0, 0, std::nan("")},   {kSample64, 1, 1, 255, std::nan("")}, {kSample64, 0, 1, 100, inf},
-    {kSample64, 1, 0, 17, -inf},          {kSample32, 0, 1, 3, std::nan("")},   {kSample32, 1, 0, 255, inf},
+    {kSample64, 0, 0, 0, std::nan("")}, {kSample64, 1, 1, 255, std::nan("")}, {kSample64, 0, 1, 100, inf},
+    {kSample64, 1, 0, 17, -inf},        {kSample32, 0, 1, 3, std::nan("")},   {kSample32, 1, 0, 255, inf},
     {kSample64, 1, 0, 0, 1e308},  // finite, yet enough to overflow the filters
   };
   for (const Case& c : cases)

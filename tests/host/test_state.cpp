@@ -45,7 +45,8 @@ struct RestoreCall
 };
 const RestoreCall kRestoreCalls[] = {
   {"IComponent::setState", true, [](Instance& i, IBStream* s) { return i.component->setState(s); }},
-  {"IEditController::setComponentState", true, [](Instance& i, IBStream* s) { return i.controller->setComponentState(s); }},
+  {"IEditController::setComponentState", true,
+   [](Instance& i, IBStream* s) { return i.controller->setComponentState(s); }},
   {"IEditController::setState", false, [](Instance& i, IBStream* s) { return i.controller->setState(s); }},
 };
 }  // namespace
@@ -112,8 +113,8 @@ TEST(AdapterState, RoundTripGivesTheSecondInstanceTheSameSound)
   Instance a, b;
   a.Start(48000, 256);
   b.Start(48000, 256);
-  const std::pair<ParamID, double> edits[] = {{0, 0.6}, {2, 0.9}, {4, 0.0}, {6, 1.0 / 3}, {9, 1.0},
-                                              {11, 0.45}, {12, 0.7}, {13, 0.8}};
+  const std::pair<ParamID, double> edits[] = {{0, 0.6}, {2, 0.9},   {4, 0.0},  {6, 1.0 / 3},
+                                              {9, 1.0}, {11, 0.45}, {12, 0.7}, {13, 0.8}};
   for (auto [id, v] : edits) a.controller->setParamNormalized(id, v);
   MemoryStream stream;
   ASSERT_EQ(a.controller->getState(&stream), kResultOk);
@@ -146,7 +147,7 @@ TEST(AdapterState, RestoredValuesAreClampedNotRounded)
   ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
   double values[15];
   std::memcpy(values, kDefaults, sizeof(values));
-  values[0] = 30;  // gain above its range
+  values[0] = 30;   // gain above its range
   values[3] = 0.5;  // between the two steps of a switch
   values[6] = 2.7;
   values[11] = 10;  // below "Low Freq"
@@ -218,7 +219,8 @@ TEST(AdapterState, ShortLongFailingAndNonNumberStreams)
   const double hi[15] = {20, 20, 20, 1, 1, 1, 3, 3, 3, 1, 1, 5000, 18000, 100, 1};
 
   auto run = [&](const RestoreCall& call, const char* what, const std::vector<uint8_t>& bytes,
-                 const std::function<void(MemoryStream&)>& configure, size_t delivered, size_t readTo, bool emptyState) {
+                 const std::function<void(MemoryStream&)>& configure, size_t delivered, size_t readTo,
+                 bool emptyState) {
     SCOPED_TRACE(std::string(call.name) + ": " + what);
     Instance inst;
     ASSERT_EQ(inst.component->initialize(&inst.app), kResultOk);
@@ -231,7 +233,8 @@ TEST(AdapterState, ShortLongFailingAndNonNumberStreams)
 
     MemoryStream stream(bytes);
     configure(stream);
-    EXPECT_EQ(call.restore(inst, &stream), delivered == 124 || (emptyState && call.componentSide) ? kResultOk : kResultFalse);
+    EXPECT_EQ(call.restore(inst, &stream),
+              delivered == 124 || (emptyState && call.componentSide) ? kResultOk : kResultFalse);
     EXPECT_EQ(stream.pos, readTo);
 
     std::vector<uint8_t> expected = before.data;

@@ -46,8 +46,7 @@ TEST(FrameForValue, NearestFrameUpperOnTheHalfAndLimitedToTheStrip)
     {0.7, 1, 1, "a single frame"},
     {0.7, 0, 1, "no frame count"},
   };
-  for (const FrameCase& c : cases)
-    EXPECT_EQ(IBitmapControl::FrameForValue(c.value, c.nFrames), c.frame) << c.why;
+  for (const FrameCase& c : cases) EXPECT_EQ(IBitmapControl::FrameForValue(c.value, c.nFrames), c.frame) << c.why;
 }
 
 // A switch on its own, its parameter being parameter 3 of the recorder.
@@ -107,8 +106,8 @@ TEST_F(SwitchFixture, OutputSelectorColumnsAndItsDeadColumns)
   auto sw = MakeSwitch(52, 144, out, ISwitchControl::kZonesLeftToRight);
   EXPECT_EQ(sw->GetRECT(), IRECT(52, 144, 109, 169));
   // w = 57 / 4 = 14.
-  const ZoneCase cases[] = {{0, -1},         {1, 0.0},  {13, 0.0},        {14, -1},         {15, 1.0 / 3.0},
-                            {27, 1.0 / 3.0}, {28, -1},  {29, 2.0 / 3.0},  {41, 2.0 / 3.0},  {42, -1},
+  const ZoneCase cases[] = {{0, -1},         {1, 0.0},  {13, 0.0},       {14, -1},        {15, 1.0 / 3.0},
+                            {27, 1.0 / 3.0}, {28, -1},  {29, 2.0 / 3.0}, {41, 2.0 / 3.0}, {42, -1},
                             {43, 1.0},       {55, 1.0}, {56, -1}};
   CheckZones(*this, *sw, cases, sizeof(cases) / sizeof(cases[0]), false);
 }
@@ -172,11 +171,8 @@ TEST(KnobDrag, ValueFollowsTheVerticalMovementWithGearing)
   // The dry/wet knob: 64 high, gearing 4: 1/256 per pixel, 1/2560 with shift or control.
   IBitmap knob = Strip(64, 4096, 64);
   const KnobCase cases[] = {
-    {128, false, false, 0.5, 33},
-    {128, true, false, 0.05, 4},
-    {128, false, true, 0.05, 4},
-    {256, false, false, 1.0, 64},
-    {64, false, false, 0.25, 17},
+    {128, false, false, 0.5, 33}, {128, true, false, 0.05, 4},  {128, false, true, 0.05, 4},
+    {256, false, false, 1.0, 64}, {64, false, false, 0.25, 17},
   };
   for (const KnobCase& c : cases)
   {

@@ -93,13 +93,13 @@ TEST(IParamNormalise, SetNormalizedRoundsAllKindsButContinuousAndClampsOnlyAbove
     IParam* p;
     double normalized, plain;
   } cases[] = {
-    {&gain, 0.5, -20.0},  {&gain, 0.5001, -60.0 + 80.0 * 0.5001},  // not rounded to 0.1
-    {&freq, 0.5, 488.0},  // 487.52 rounded
-    {&freq, 0.0, 50.0},   {&freq, 1.0, 5000.0},
-    {&sw, 0.49, 0.0},     {&sw, 0.5, 1.0},
-    {&out, 0.16, 0.0},    {&out, 0.17, 1.0},  {&out, 0.5, 2.0},
-    {&out, 1.5, 3.0},     // upper clamp
-    {&gain, -0.25, -80.0},  // no lower clamp
+    {&gain, 0.5, -20.0},   {&gain, 0.5001, -60.0 + 80.0 * 0.5001},  // not rounded to 0.1
+    {&freq, 0.5, 488.0},                                            // 487.52 rounded
+    {&freq, 0.0, 50.0},    {&freq, 1.0, 5000.0},
+    {&sw, 0.49, 0.0},      {&sw, 0.5, 1.0},
+    {&out, 0.16, 0.0},     {&out, 0.17, 1.0},
+    {&out, 0.5, 2.0},      {&out, 1.5, 3.0},  // upper clamp
+    {&gain, -0.25, -80.0},                    // no lower clamp
   };
   for (const Case& c : cases)
   {

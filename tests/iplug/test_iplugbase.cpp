@@ -94,7 +94,7 @@ TEST(IPlugBaseState, UnserializeClampsWithoutRoundingThenNotifiesEveryIndex)
     double stored[3];
     double expected[3];
   } cases[] = {
-    {{30.0, 0.5, 10.0}, {20.0, 0.5, 50.0}},        // clamped, not rounded
+    {{30.0, 0.5, 10.0}, {20.0, 0.5, 50.0}},  // clamped, not rounded
     {{-70.0, 2.0, 250.9}, {-60.0, 1.0, 250.9}},
     {{NAN, INFINITY, -INFINITY}, {-60.0, 1.0, 250.9}},  // not numbers: previous values stay
   };

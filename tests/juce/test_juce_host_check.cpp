@@ -22,7 +22,6 @@
 #include <random>
 #include <vector>
 
-
 // x11_helpers.cpp
 bool InternWindowManagerAtoms();
 std::vector<unsigned long> ForeignWindowsInside(unsigned long top, int width, int height);
@@ -95,7 +94,7 @@ SavedState Decode(const juce::MemoryBlock& juceState)
   auto xml = juce::AudioProcessor::getXmlFromBinary(juceState.getData(), static_cast<int>(juceState.getSize()));
   auto* chunk = xml ? xml->getChildByName("IEditController") : nullptr;
   if (!Check(chunk != nullptr, "JUCE's saved state holds no edit-controller chunk: " +
-                                   (xml ? xml->toString().substring(0, 200) : juce::String("not JUCE's XML"))))
+                                 (xml ? xml->toString().substring(0, 200) : juce::String("not JUCE's XML"))))
     return state;
   juce::MemoryBlock bytes;
   if (!Check(bytes.fromBase64Encoding(chunk->getAllSubText().trim()), "edit-controller chunk is not base 64"))
@@ -116,9 +115,9 @@ SavedState Decode(const juce::MemoryBlock& juceState)
   return state;
 }
 
-const char* const kParamNames[15] = {"Gain Low", "Gain Mid", "Gain High", "Low On", "Mid On",
-                                     "High On", "Low Out", "Mid Out", "High Out", "LowSlope",
-                                     "HighSlope", "Low Freq", "High Freq", "Dry/Wet", "Bypass"};
+const char* const kParamNames[15] = {"Gain Low",  "Gain Mid", "Gain High", "Low On",   "Mid On",
+                                     "High On",   "Low Out",  "Mid Out",   "High Out", "LowSlope",
+                                     "HighSlope", "Low Freq", "High Freq", "Dry/Wet",  "Bypass"};
 
 // Saved values against the expected plain values, in index order; the margin
 // covers the float normalised values that JUCE passes for continuous gains.
@@ -129,9 +128,9 @@ void CheckSaved(const SavedState& state, const std::array<double, 15>& expected,
   for (int i = 0; i < 15; ++i)
     Check(std::abs(state.values[i] - expected[static_cast<size_t>(i)]) <= 1e-4,
           label + ": saved " + Quote(kParamNames[i]) + " is " + juce::String(state.values[i], 6) + ", expected " +
-              juce::String(expected[static_cast<size_t>(i)], 6));
-  Check(state.hostBypass == hostBypass,
-        label + ": saved host-bypass flag " + juce::String(state.hostBypass) + ", expected " + juce::String(hostBypass));
+            juce::String(expected[static_cast<size_t>(i)], 6));
+  Check(state.hostBypass == hostBypass, label + ": saved host-bypass flag " + juce::String(state.hostBypass) +
+                                          ", expected " + juce::String(hostBypass));
 }
 
 const std::array<double, 15> kDefaultsPlain = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 250, 2500, 100, 0};
@@ -166,8 +165,7 @@ struct Setting
 
 void Apply(Instance& inst, const std::vector<Setting>& settings)
 {
-  for (const Setting& s : settings)
-    SetFromHost(s.name ? Find(inst, s.name) : inst.getBypassParameter(), s.normalised);
+  for (const Setting& s : settings) SetFromHost(s.name ? Find(inst, s.name) : inst.getBypassParameter(), s.normalised);
 }
 
 void RestoreDefaults(Instance& inst)
@@ -188,7 +186,8 @@ public:
   std::vector<std::vector<double>> Run(const std::vector<std::vector<double>>& input, int frames)
   {
     const int channels = juce::jmax(mInst.getTotalNumInputChannels(), mInst.getTotalNumOutputChannels());
-    std::vector<std::vector<double>> out(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(frames)));
+    std::vector<std::vector<double>> out(static_cast<size_t>(channels),
+                                         std::vector<double>(static_cast<size_t>(frames)));
     juce::AudioBuffer<Sample> buffer(channels, mBlock);
     juce::MidiBuffer midi;
     for (int offset = 0; offset < frames; offset += mBlock)
@@ -326,8 +325,8 @@ struct Host
   {
     juce::String error;
     auto inst = formats.createPluginInstance(description, rate, block, error);
-    Check(inst != nullptr, "createPluginInstance(" + juce::String(rate) + ", " + juce::String(block) +
-                               ") gave no instance: " + error);
+    Check(inst != nullptr,
+          "createPluginInstance(" + juce::String(rate) + ", " + juce::String(block) + ") gave no instance: " + error);
     if (pump) Pump();  // what the instance tells the host arrives on the message thread
     return inst;
   }
@@ -395,12 +394,13 @@ void CheckBuses(Host& host)
     for (int b = 0; b < 4; ++b)
     {
       auto* bus = inst->getBus(false, b);
-      Check(bus->getName() == outputNames[b],
-            "output bus " + juce::String(b) + " is named " + Quote(bus->getName()) + ", expected " + Quote(outputNames[b]));
+      Check(bus->getName() == outputNames[b], "output bus " + juce::String(b) + " is named " + Quote(bus->getName()) +
+                                                ", expected " + Quote(outputNames[b]));
       Check(bus->getDefaultLayout() == juce::AudioChannelSet::stereo(),
             "output bus " + juce::String(b) + " default layout " + bus->getDefaultLayout().getDescription());
       Check(layout.getChannelSet(false, b) == juce::AudioChannelSet::stereo(),
-            "output bus " + juce::String(b) + " in the default layout: " + layout.getChannelSet(false, b).getDescription());
+            "output bus " + juce::String(b) +
+              " in the default layout: " + layout.getChannelSet(false, b).getDescription());
     }
     Note("default layout: " + juce::String(inst->getTotalNumInputChannels()) + " in, " +
          juce::String(inst->getTotalNumOutputChannels()) + " out");
@@ -431,7 +431,8 @@ void CheckBuses(Host& host)
   {
     Check(inst->getTotalNumOutputChannels() == 2,
           "main-only layout leaves " + juce::String(inst->getTotalNumOutputChannels()) + " output channels");
-    for (int b = 1; b < 4; ++b) Check(!inst->getBus(false, b)->isEnabled(), "output bus " + juce::String(b) + " still enabled");
+    for (int b = 1; b < 4; ++b)
+      Check(!inst->getBus(false, b)->isEnabled(), "output bus " + juce::String(b) + " still enabled");
   }
   Check(inst->setBusesLayout(Layout(4, 4)), "setBusesLayout(all four outputs) refused after main-only");
   Check(inst->getTotalNumOutputChannels() == 8,
@@ -495,8 +496,9 @@ void CheckParameters(Host& host)
     const juce::String n = Quote(row.name);
     Check(std::abs(p->getDefaultValue() - row.defaultValue) < 1e-5,
           n + " default " + juce::String(p->getDefaultValue(), 6) + ", expected " + juce::String(row.defaultValue, 6));
-    Check(p->getText(p->getDefaultValue(), 64) == row.defaultText,
-          n + " getText(default) " + Quote(p->getText(p->getDefaultValue(), 64)) + ", expected " + Quote(row.defaultText));
+    Check(p->getText(p->getDefaultValue(), 64) == row.defaultText, n + " getText(default) " +
+                                                                     Quote(p->getText(p->getDefaultValue(), 64)) +
+                                                                     ", expected " + Quote(row.defaultText));
     // JUCE's own copy of the value, which it takes from the component's state.
     if (std::abs(p->getValue() - row.defaultValue) >= 1e-5)
       stale += " " + Quote(row.name) + "=" + juce::String(p->getValue()) + " " + Quote(p->getCurrentValueAsText());
@@ -531,8 +533,10 @@ void CheckParameters(Host& host)
   };
   const double half = 0.5;
   const Edit edits[] = {
-    {11, 0.5f, juce::String(ShapedPlainTruncated(half, 50, 5000, kFreqShape)), double(ShapedPlain(half, 50, 5000, kFreqShape))},
-    {12, 0.5f, juce::String(ShapedPlainTruncated(half, 200, 18000, kFreqShape)), double(ShapedPlain(half, 200, 18000, kFreqShape))},
+    {11, 0.5f, juce::String(ShapedPlainTruncated(half, 50, 5000, kFreqShape)),
+     double(ShapedPlain(half, 50, 5000, kFreqShape))},
+    {12, 0.5f, juce::String(ShapedPlainTruncated(half, 200, 18000, kFreqShape)),
+     double(ShapedPlain(half, 200, 18000, kFreqShape))},
     {1, 0.5f, "-20.0", -20.0},
     {2, 0.0001f, "-60.0", -60.0 + 80.0 * double(0.0001f)},  // continuous: not rounded to 0.1 dB
     {6, 1.0f / 3, "1", 1},
@@ -548,8 +552,8 @@ void CheckParameters(Host& host)
     SetFromHost(p, e.normalised);
     expected[static_cast<size_t>(e.index)] = e.plain;
     Check(p->getCurrentValueAsText() == e.text, Quote(kParamNames[e.index]) + " set to " + juce::String(e.normalised) +
-                                                    " shows " + Quote(p->getCurrentValueAsText()) + ", expected " +
-                                                    Quote(e.text));
+                                                  " shows " + Quote(p->getCurrentValueAsText()) + ", expected " +
+                                                  Quote(e.text));
   }
   juce::MemoryBlock saved;
   inst->getStateInformation(saved);
@@ -566,8 +570,12 @@ double NormalisedOf(int index, double plain)
 {
   switch (index)
   {
-    case 0: case 1: case 2: return (plain + 60) / 80;
-    case 6: case 7: case 8: return plain / 3;
+    case 0:
+    case 1:
+    case 2: return (plain + 60) / 80;
+    case 6:
+    case 7:
+    case 8: return plain / 3;
     case 11: return ShapedNormalised(plain, 50, 5000, kFreqShape);
     case 12: return ShapedNormalised(plain, 200, 18000, kFreqShape);
     case 13: return plain / 100;
@@ -585,7 +593,9 @@ void CheckValuesRead(Instance& inst, const SavedState& state, const juce::String
   juce::String wrong;
   for (int i = 0; i < 17; ++i)
   {
-    const double expected = i == 0 ? 0.0 : i == 1 ? (state.hostBypass ? 1.0 : 0.0) : NormalisedOf(i - 2, state.values[i - 2]);
+    const double expected = i == 0   ? 0.0
+                            : i == 1 ? (state.hostBypass ? 1.0 : 0.0)
+                                     : NormalisedOf(i - 2, state.values[i - 2]);
     if (std::abs(params[i]->getValue() - expected) > 1e-6)
       wrong += " " + Quote(params[i]->getName(64)) + " " + juce::String(params[i]->getValue(), 5) + " (expected " +
                juce::String(expected, 5) + ")";
@@ -605,8 +615,14 @@ void CheckValuesAtOnce(Host& host)
   defaults.hostBypass = 0;
   CheckValuesRead(*a, defaults, "fresh instance");
 
-  Apply(*a, {{"Gain Low", 0.6f}, {"Mid On", 0.0f}, {"High Out", 1.0f}, {"LowSlope", 1.0f}, {"Low Freq", 0.3f},
-             {"High Freq", 0.7f}, {"Dry/Wet", 0.8f}, {nullptr, 1.0f}});
+  Apply(*a, {{"Gain Low", 0.6f},
+             {"Mid On", 0.0f},
+             {"High Out", 1.0f},
+             {"LowSlope", 1.0f},
+             {"Low Freq", 0.3f},
+             {"High Freq", 0.7f},
+             {"Dry/Wet", 0.8f},
+             {nullptr, 1.0f}});
   juce::MemoryBlock saved;
   a->getStateInformation(saved);
   const SavedState edited = Decode(saved);
@@ -626,13 +642,12 @@ void CheckValuesAtOnce(Host& host)
 template <class Sample>
 void CheckAudio(Host& host, double rate, int block)
 {
-  const juce::String config = juce::String(sizeof(Sample) * 8) + "-bit " + juce::String(rate) + " Hz / " +
-                              juce::String(block);
+  const juce::String config =
+    juce::String(sizeof(Sample) * 8) + "-bit " + juce::String(rate) + " Hz / " + juce::String(block);
   auto inst = host.Create(rate, block);
   if (!inst) return;
   const bool wide = sizeof(Sample) == sizeof(double);
-  if (wide && !Check(inst->supportsDoublePrecisionProcessing(), "supportsDoublePrecisionProcessing() is false"))
-    return;
+  if (wide && !Check(inst->supportsDoublePrecisionProcessing(), "supportsDoublePrecisionProcessing() is false")) return;
   inst->setProcessingPrecision(wide ? juce::AudioProcessor::doublePrecision : juce::AudioProcessor::singlePrecision);
 
   // Fewer outputs connected: the plain crossover on the main output, and a
@@ -645,8 +660,10 @@ void CheckAudio(Host& host, double rate, int block)
   const Partial partials[] = {
     {1, {"main output only, defaults", {}, [](Crossover&) {}}},
     {1, {"main output only, Low Out 1", {{"Low Out", 1.0f / 3}}, [](Crossover& m) { m.route[0] = 1; }}},
-    {2, {"main output and output 1, Low Out 1, High Out 3", {{"Low Out", 1.0f / 3}, {"High Out", 1.0f}},
-         [](Crossover& m) { m.route[0] = 1, m.route[2] = 3; }}},
+    {2,
+     {"main output and output 1, Low Out 1, High Out 3",
+      {{"Low Out", 1.0f / 3}, {"High Out", 1.0f}},
+      [](Crossover& m) { m.route[0] = 1, m.route[2] = 3; }}},
   };
   for (const Partial& partial : partials)
   {
@@ -671,18 +688,22 @@ void CheckAudio(Host& host, double rate, int block)
   const std::vector<Scenario> scenarios = {
     {"defaults", {}, [](Crossover&) {}},
     {"Gain Low -60 dB", {{"Gain Low", 0.0f}}, [](Crossover& m) { m.gain[0] = DbToAmp(-60); }},
-    {"Gain Mid -20 dB, Gain High +20 dB", {{"Gain Mid", 0.5f}, {"Gain High", 1.0f}},
+    {"Gain Mid -20 dB, Gain High +20 dB",
+     {{"Gain Mid", 0.5f}, {"Gain High", 1.0f}},
      [](Crossover& m) { m.gain[1] = DbToAmp(-20), m.gain[2] = DbToAmp(20); }},
-    {"Low Out 1, Mid Out 2, High Out 3", {{"Low Out", 1.0f / 3}, {"Mid Out", 2.0f / 3}, {"High Out", 1.0f}},
+    {"Low Out 1, Mid Out 2, High Out 3",
+     {{"Low Out", 1.0f / 3}, {"Mid Out", 2.0f / 3}, {"High Out", 1.0f}},
      [](Crossover& m) { m.route[0] = 1, m.route[1] = 2, m.route[2] = 3; }},
-    {"every band to output 2", {{"Low Out", 2.0f / 3}, {"Mid Out", 2.0f / 3}, {"High Out", 2.0f / 3}},
+    {"every band to output 2",
+     {{"Low Out", 2.0f / 3}, {"Mid Out", 2.0f / 3}, {"High Out", 2.0f / 3}},
      [](Crossover& m) { m.route[0] = m.route[1] = m.route[2] = 2; }},
     {"Mid On off", {{"Mid On", 0.0f}}, [](Crossover& m) { m.on[1] = false; }},
-    {"Dry/Wet 50 %, Low Out 1", {{"Dry/Wet", 0.5f}, {"Low Out", 1.0f / 3}},
+    {"Dry/Wet 50 %, Low Out 1",
+     {{"Dry/Wet", 0.5f}, {"Low Out", 1.0f / 3}},
      [](Crossover& m) { m.mix = 0.5, m.route[0] = 1; }},
-    {"48 dB/oct slopes", {{"LowSlope", 1.0f}, {"HighSlope", 1.0f}},
-     [](Crossover& m) { m.lowOrder = m.highOrder = 8; }},
-    {"crossovers moved to the middle of their ranges", {{"Low Freq", 0.5f}, {"High Freq", 0.5f}},
+    {"48 dB/oct slopes", {{"LowSlope", 1.0f}, {"HighSlope", 1.0f}}, [](Crossover& m) { m.lowOrder = m.highOrder = 8; }},
+    {"crossovers moved to the middle of their ranges",
+     {{"Low Freq", 0.5f}, {"High Freq", 0.5f}},
      [=](Crossover& m) { m.lowHz = lowMoved, m.highHz = highMoved; }},
     {"plug-in Bypass on, High Out 3", {{"Bypass", 1.0f}, {"High Out", 1.0f}}, [](Crossover& m) { m.bypass = true; }},
     {"host bypass", {{nullptr, 1.0f}}, [](Crossover& m) { m.hostBypass = true; }},
@@ -728,9 +749,9 @@ void CheckState(Host& host)
     inst->setBusesLayout(Layout(4, 4));
     inst->prepareToPlay(kRate, kBlock);
   }
-  const std::vector<Setting> settings = {{"Gain Low", 0.6f}, {"Gain High", 0.9f}, {"Mid On", 0.0f},
-                                         {"Low Out", 1.0f / 3}, {"High Out", 1.0f}, {"LowSlope", 1.0f},
-                                         {"Low Freq", 0.3f}, {"High Freq", 0.7f}, {"Dry/Wet", 0.8f}};
+  const std::vector<Setting> settings = {{"Gain Low", 0.6f},    {"Gain High", 0.9f}, {"Mid On", 0.0f},
+                                         {"Low Out", 1.0f / 3}, {"High Out", 1.0f},  {"LowSlope", 1.0f},
+                                         {"Low Freq", 0.3f},    {"High Freq", 0.7f}, {"Dry/Wet", 0.8f}};
   Apply(*a, settings);
   std::array<double, 15> expected = kDefaultsPlain;
   expected[0] = -60 + 80 * double(0.6f);
@@ -757,7 +778,7 @@ void CheckState(Host& host)
   for (Param* p : a->getParameters())
     if (b->getParameters()[p->getParameterIndex()]->getValue() != p->getValue()) ++unfollowed;
   Check(unfollowed == 0, "after the restore " + juce::String(unfollowed) +
-                            " of JUCE's parameter values differ from the saved instance's");
+                           " of JUCE's parameter values differ from the saved instance's");
 
   // Both instances start from their first block: the same input gives the same output.
   const auto noise = Noise(static_cast<int>(kRate), 7);
@@ -790,15 +811,16 @@ void CheckState(Host& host)
   const auto outC = pc.Run(noise, kBlock);
   double deviation = 0;
   for (size_t ch = 0; ch < 2; ++ch)
-    for (size_t s = 0; s < static_cast<size_t>(kBlock); ++s) deviation = std::max(deviation, std::abs(outC[ch][s] - noise[ch][s]));
+    for (size_t s = 0; s < static_cast<size_t>(kBlock); ++s)
+      deviation = std::max(deviation, std::abs(outC[ch][s] - noise[ch][s]));
   double others = 0;
   for (size_t ch = 2; ch < outC.size(); ++ch)
     for (double v : outC[ch]) others = std::max(others, std::abs(v));
   Check(deviation == 0 && others == 0, "host-bypassed restored instance: main output off its input by " +
-                                           juce::String(deviation) + ", outputs 1 to 3 up to " + juce::String(others));
+                                         juce::String(deviation) + ", outputs 1 to 3 up to " + juce::String(others));
   if (Param* bypass = c->getBypassParameter())
     Check(bypass->getValue() == 1.0f, "after the restore JUCE's bypass parameter reads " +
-                                          juce::String(bypass->getValue()) + " while the plug-in is host-bypassed");
+                                        juce::String(bypass->getValue()) + " while the plug-in is host-bypassed");
   c->releaseResources();
   a->releaseResources();
   b->releaseResources();
@@ -839,7 +861,8 @@ void CheckRepeatedCreation(Host& host)
     inst->releaseResources();
     inst.reset();
   }
-  if (created == 50 && alive.size() == 8) Note("50 instances one after another and 8 at once: created, played, released");
+  if (created == 50 && alive.size() == 8)
+    Note("50 instances one after another and 8 at once: created, played, released");
 }
 
 //==============================================================================
@@ -866,8 +889,9 @@ void CheckEditor(Host& host, bool display)
     const juce::String when = "editor opened a " + juce::String(round == 1 ? "first" : "second") + " time: ";
     std::unique_ptr<juce::AudioProcessorEditor> editor(inst->createEditorIfNeeded());
     if (!Check(editor != nullptr, when + "hasEditor() is true but createEditorIfNeeded() gave no editor")) return;
-    Check(editor->getWidth() == 560 && editor->getHeight() == 285,
-          when + "size " + juce::String(editor->getWidth()) + " x " + juce::String(editor->getHeight()) + ", expected 560 x 285");
+    Check(editor->getWidth() == 560 && editor->getHeight() == 285, when + "size " + juce::String(editor->getWidth()) +
+                                                                     " x " + juce::String(editor->getHeight()) +
+                                                                     ", expected 560 x 285");
     Check(inst->getActiveEditor() == editor.get(), when + "getActiveEditor() is not the editor just created");
     editor->addToDesktop(0);
     editor->setVisible(true);
@@ -877,13 +901,13 @@ void CheckEditor(Host& host, bool display)
     if (auto* peer = editor->getPeer())
       plugWindows = ForeignWindowsInside(reinterpret_cast<unsigned long>(peer->getNativeHandle()), 560, 285);
     Check(plugWindows.size() == 1, when + juce::String(static_cast<int>(plugWindows.size())) +
-                                       " viewable 560 x 285 windows of the plug-in inside the host's window, expected 1");
+                                     " viewable 560 x 285 windows of the plug-in inside the host's window, expected 1");
     editor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     Check(inst->getActiveEditor() == nullptr, when + "getActiveEditor() still set after the editor was deleted");
     for (unsigned long w : plugWindows)
       Check(!WindowExists(w), when + "the plug-in's window " + juce::String::toHexString(static_cast<juce::int64>(w)) +
-                                  " still exists after the editor was closed");
+                                " still exists after the editor was closed");
   }
   if (gFailures == failuresBefore)
     Note("editor opened and closed twice; the plug-in's window appeared inside the host's and went away");
@@ -927,7 +951,8 @@ int main(int argc, char* argv[])
     RunAll(bundle, display);
   }
   juce::Logger::setCurrentLogger(nullptr);
-  std::cout << "\n" << (gFailures ? juce::String(gFailures) + " check(s) failed" : juce::String("all checks passed"))
+  std::cout << "\n"
+            << (gFailures ? juce::String(gFailures) + " check(s) failed" : juce::String("all checks passed"))
             << std::endl;
   return gFailures ? 1 : 0;
 }

@@ -48,9 +48,10 @@ bool InternWindowManagerAtoms()
 {
   Display* d = Keeper();
   if (!d) return false;
-  const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE",
-                         "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_PING",
-                         "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE", "_NET_WORKAREA"};
+  const char* names[] = {"WM_PROTOCOLS",    "WM_DELETE_WINDOW", "WM_TAKE_FOCUS",        "WM_STATE",
+                         "WM_CHANGE_STATE", "_MOTIF_WM_HINTS",  "_NET_FRAME_EXTENTS",   "_NET_WM_ALLOWED_ACTIONS",
+                         "_NET_WM_PING",    "_NET_WM_STATE",    "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
+                         "_NET_WORKAREA"};
   for (const char* name : names) XInternAtom(d, name, False);
   XSync(d, False);
   return true;

@@ -27,10 +27,7 @@ const ImageInfo kImages[] = {
   {"slopeswitch.png", 57, 50, 2},  {"outswitch.png", 57, 100, 4},
 };
 
-std::string GuiPath(const char* file)
-{
-  return std::string(TV_GUI_DIR) + "/" + file;
-}
+std::string GuiPath(const char* file) { return std::string(TV_GUI_DIR) + "/" + file; }
 
 uint32_t BigEndian32(const unsigned char* p)
 {
@@ -90,10 +87,7 @@ protected:
 };
 std::unique_ptr<LICE_IBitmap> ArtworkImages::sImages[5];
 
-double Luminance(LICE_pixel p)
-{
-  return 0.299 * LICE_GETR(p) + 0.587 * LICE_GETG(p) + 0.114 * LICE_GETB(p);
-}
+double Luminance(LICE_pixel p) { return 0.299 * LICE_GETR(p) + 0.587 * LICE_GETG(p) + 0.114 * LICE_GETB(p); }
 
 // Mean luminance of columns [x0, x1) of rows [y0, y1), weighted by alpha.
 double MeanLuminance(LICE_IBitmap* bmp, int x0, int x1, int y0, int y1)
@@ -210,15 +204,9 @@ void ExpectZoneFrames(LICE_IBitmap* strip, const std::vector<int>& edges)
   }
 }
 
-TEST_F(ArtworkImages, SlopeSwitchLightsTheClickedHalf)
-{
-  ExpectZoneFrames(Slope(), {28});
-}
+TEST_F(ArtworkImages, SlopeSwitchLightsTheClickedHalf) { ExpectZoneFrames(Slope(), {28}); }
 
-TEST_F(ArtworkImages, OutputSelectorLightsTheClickedQuarter)
-{
-  ExpectZoneFrames(Out(), {14, 28, 42});
-}
+TEST_F(ArtworkImages, OutputSelectorLightsTheClickedQuarter) { ExpectZoneFrames(Out(), {14, 28, 42}); }
 
 TEST_F(ArtworkImages, ButtonIsLitWhenOn)
 {
@@ -230,4 +218,4 @@ TEST_F(ArtworkImages, ButtonIsLitWhenOn)
     for (int x : {0, 31}) EXPECT_EQ(0u, LICE_GETA(LICE_GetPixel(Button(), x, y)));
 }
 
-} // namespace
+}  // namespace

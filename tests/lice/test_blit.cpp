@@ -24,42 +24,32 @@ struct BlendCase
 // Worked by hand: W = round(256 w), a = (sa W + 128) >> 8,
 // c = (s a + d (255 - a) + 127) / 255, A = a + (dA (255 - a) + 127) / 255.
 const BlendCase kBlendCases[] = {
-  {"50% red over blue, weight 1: a = 128, R = 32767/255, B = 32512/255",
-   LICE_RGBA(255, 0, 0, 128), LICE_RGBA(0, 0, 255, 255), 1.0f, LICE_BLIT_USE_ALPHA,
+  {"50% red over blue, weight 1: a = 128, R = 32767/255, B = 32512/255", LICE_RGBA(255, 0, 0, 128),
+   LICE_RGBA(0, 0, 255, 255), 1.0f, LICE_BLIT_USE_ALPHA, LICE_RGBA(128, 0, 127, 255)},
+  {"50% red over blue, weight 0.25 (greyed out): a = 8320 >> 8 = 32", LICE_RGBA(255, 0, 0, 128),
+   LICE_RGBA(0, 0, 255, 255), 0.25f, LICE_BLIT_USE_ALPHA, LICE_RGBA(32, 0, 223, 255)},
+  {"opaque frame at weight 0.25: a = 64, R = 16447/255, B = 48832/255", LICE_RGBA(255, 0, 0, 255),
+   LICE_RGBA(0, 0, 255, 255), 0.25f, LICE_BLIT_USE_ALPHA, LICE_RGBA(64, 0, 191, 255)},
+  {"opaque source at weight 1 replaces the destination exactly", LICE_RGBA(12, 34, 56, 255),
+   LICE_RGBA(200, 100, 50, 255), 1.0f, LICE_BLIT_USE_ALPHA, LICE_RGBA(12, 34, 56, 255)},
+  {"fully transparent source leaves the destination alone", LICE_RGBA(255, 255, 255, 0), LICE_RGBA(1, 2, 3, 4), 1.0f,
+   LICE_BLIT_USE_ALPHA, LICE_RGBA(1, 2, 3, 4)},
+  {"white at half weight over black: a = 128, c = 32767/255", LICE_RGBA(255, 255, 255, 255), LICE_RGBA(0, 0, 0, 255),
+   0.5f, LICE_BLIT_USE_ALPHA, LICE_RGBA(128, 128, 128, 255)},
+  {"over a transparent destination the result takes the source alpha", LICE_RGBA(255, 0, 0, 128), LICE_RGBA(0, 0, 0, 0),
+   1.0f, LICE_BLIT_USE_ALPHA, LICE_RGBA(128, 0, 0, 128)},
+  {"copy ignores the source alpha and writes an opaque pixel", LICE_RGBA(255, 0, 0, 0), LICE_RGBA(0, 0, 255, 255), 1.0f,
+   LICE_BLIT_MODE_COPY, LICE_RGBA(255, 0, 0, 255)},
+  {"copy at weight 0.25 blends by the weight alone: a = 64", LICE_RGBA(255, 0, 0, 0), LICE_RGBA(0, 0, 255, 255), 0.25f,
+   LICE_BLIT_MODE_COPY, LICE_RGBA(64, 0, 191, 255)},
+  {"weight above 1 counts as 1", LICE_RGBA(255, 0, 0, 128), LICE_RGBA(0, 0, 255, 255), 3.0f, LICE_BLIT_USE_ALPHA,
    LICE_RGBA(128, 0, 127, 255)},
-  {"50% red over blue, weight 0.25 (greyed out): a = 8320 >> 8 = 32",
-   LICE_RGBA(255, 0, 0, 128), LICE_RGBA(0, 0, 255, 255), 0.25f, LICE_BLIT_USE_ALPHA,
-   LICE_RGBA(32, 0, 223, 255)},
-  {"opaque frame at weight 0.25: a = 64, R = 16447/255, B = 48832/255",
-   LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 255, 255), 0.25f, LICE_BLIT_USE_ALPHA,
-   LICE_RGBA(64, 0, 191, 255)},
-  {"opaque source at weight 1 replaces the destination exactly",
-   LICE_RGBA(12, 34, 56, 255), LICE_RGBA(200, 100, 50, 255), 1.0f, LICE_BLIT_USE_ALPHA,
-   LICE_RGBA(12, 34, 56, 255)},
-  {"fully transparent source leaves the destination alone",
-   LICE_RGBA(255, 255, 255, 0), LICE_RGBA(1, 2, 3, 4), 1.0f, LICE_BLIT_USE_ALPHA,
-   LICE_RGBA(1, 2, 3, 4)},
-  {"white at half weight over black: a = 128, c = 32767/255",
-   LICE_RGBA(255, 255, 255, 255), LICE_RGBA(0, 0, 0, 255), 0.5f, LICE_BLIT_USE_ALPHA,
-   LICE_RGBA(128, 128, 128, 255)},
-  {"over a transparent destination the result takes the source alpha",
-   LICE_RGBA(255, 0, 0, 128), LICE_RGBA(0, 0, 0, 0), 1.0f, LICE_BLIT_USE_ALPHA,
-   LICE_RGBA(128, 0, 0, 128)},
-  {"copy ignores the source alpha and writes an opaque pixel",
-   LICE_RGBA(255, 0, 0, 0), LICE_RGBA(0, 0, 255, 255), 1.0f, LICE_BLIT_MODE_COPY,
-   LICE_RGBA(255, 0, 0, 255)},
-  {"copy at weight 0.25 blends by the weight alone: a = 64",
-   LICE_RGBA(255, 0, 0, 0), LICE_RGBA(0, 0, 255, 255), 0.25f, LICE_BLIT_MODE_COPY,
-   LICE_RGBA(64, 0, 191, 255)},
-  {"weight above 1 counts as 1",
-   LICE_RGBA(255, 0, 0, 128), LICE_RGBA(0, 0, 255, 255), 3.0f, LICE_BLIT_USE_ALPHA,
-   LICE_RGBA(128, 0, 127, 255)},
-  {"weight 0 draws nothing", LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 255, 255), 0.0f,
-   LICE_BLIT_MODE_COPY, LICE_RGBA(0, 0, 255, 255)},
-  {"negative weight draws nothing", LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 255, 255), -1.0f,
-   LICE_BLIT_USE_ALPHA, LICE_RGBA(0, 0, 255, 255)},
-  {"NaN weight draws nothing", LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 255, 255), NAN,
-   LICE_BLIT_USE_ALPHA, LICE_RGBA(0, 0, 255, 255)},
+  {"weight 0 draws nothing", LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 255, 255), 0.0f, LICE_BLIT_MODE_COPY,
+   LICE_RGBA(0, 0, 255, 255)},
+  {"negative weight draws nothing", LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 255, 255), -1.0f, LICE_BLIT_USE_ALPHA,
+   LICE_RGBA(0, 0, 255, 255)},
+  {"NaN weight draws nothing", LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 255, 255), NAN, LICE_BLIT_USE_ALPHA,
+   LICE_RGBA(0, 0, 255, 255)},
 };
 
 TEST(LiceBlend, BlitAndFillMatchHandWorkedPixels)
@@ -124,15 +114,12 @@ private:
   std::vector<LICE_pixel> mBits;
 };
 
-LICE_pixel Marker(int x, int y)
-{
-  return LICE_RGBA(x & 0xff, y & 0xff, 0x5a, 0xff);
-}
+LICE_pixel Marker(int x, int y) { return LICE_RGBA(x & 0xff, y & 0xff, 0x5a, 0xff); }
 
 struct ClipCase
 {
   const char* why;
-  int dstx, dsty;          // where the source rectangle goes
+  int dstx, dsty;  // where the source rectangle goes
   int srcx, srcy, srcw, srch;
   bool useClip;
   LICE_Rect clip;
@@ -175,20 +162,18 @@ void ExpectClippedCopy(const ClipCase& c, bool fill)
   if (fill)
     LICE_FillRect(&dst, c.dstx, c.dsty, c.srcw, c.srch, fillColour, 1.0f, LICE_BLIT_MODE_COPY, clip);
   else
-    LICE_Blit(&dst, &src, c.dstx, c.dsty, c.srcx, c.srcy, c.srcw, c.srch, 1.0f,
-              LICE_BLIT_MODE_COPY, clip);
+    LICE_Blit(&dst, &src, c.dstx, c.dsty, c.srcx, c.srcy, c.srcw, c.srch, 1.0f, LICE_BLIT_MODE_COPY, clip);
 
   for (int y = 0; y < dh; ++y)
   {
     for (int x = 0; x < span; ++x)
     {
-      const long long ox = (long long)x - c.dstx, oy = (long long)y - c.dsty; // offset in the rect
+      const long long ox = (long long)x - c.dstx, oy = (long long)y - c.dsty;  // offset in the rect
       const long long sx = c.srcx + ox, sy = c.srcy + oy;
       bool lands = x < dw && ox >= 0 && oy >= 0 && ox < c.srcw && oy < c.srch;
       if (!fill) lands = lands && sx >= 0 && sy >= 0 && sx < sw && sy < sh;
       if (clip) lands = lands && x >= clip->l && x < clip->r && y >= clip->t && y < clip->b;
-      const LICE_pixel want =
-        lands ? (fill ? fillColour : Marker((int)sx, (int)sy)) : background;
+      const LICE_pixel want = lands ? (fill ? fillColour : Marker((int)sx, (int)sy)) : background;
       ASSERT_EQ(want, dst.storage()[(size_t)y * span + x]) << "at " << x << "," << y;
     }
   }
@@ -228,9 +213,9 @@ TEST(LiceClip, BlendedBlitUsesTheMatchingSourcePixel)
       const bool inside = x >= 1 && x < 3 && y >= 2 && y < 4;
       const LICE_pixel s = LICE_GetPixel(&src, x + 1, y - 1);
       // a = 128: c = (s * 128 + 127) / 255
-      const LICE_pixel want = inside ? LICE_RGBA((LICE_GETR(s) * 128 + 127) / 255,
-                                                 (LICE_GETG(s) * 128 + 127) / 255, 0, 255)
-                                     : LICE_RGBA(0, 0, 0, 255);
+      const LICE_pixel want = inside
+                                ? LICE_RGBA((LICE_GETR(s) * 128 + 127) / 255, (LICE_GETG(s) * 128 + 127) / 255, 0, 255)
+                                : LICE_RGBA(0, 0, 0, 255);
       EXPECT_EQ(want, LICE_GetPixel(&dst, x, y)) << x << "," << y;
     }
   }
@@ -245,7 +230,7 @@ TEST(LiceBitmap, ResizeRefusesImpossibleSizesWithoutThrowing)
   EXPECT_EQ(0, b.getWidth());
   EXPECT_EQ(0, b.getHeight());
   EXPECT_TRUE(b.resize(2, 2));
-  EXPECT_TRUE(b.resize(-5, 7)); // empty
+  EXPECT_TRUE(b.resize(-5, 7));  // empty
   EXPECT_EQ(0, b.getWidth());
   // An empty bitmap takes blits and fills without touching anything.
   LICE_MemBitmap src(2, 2);
@@ -254,4 +239,4 @@ TEST(LiceBitmap, ResizeRefusesImpossibleSizesWithoutThrowing)
   EXPECT_EQ(0u, LICE_GetPixel(&b, 0, 0));
 }
 
-} // namespace
+}  // namespace

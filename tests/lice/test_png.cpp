@@ -20,10 +20,7 @@ namespace
 
 using Bytes = std::vector<unsigned char>;
 
-std::string TempPath(const char* name)
-{
-  return std::string(TV_TEST_OUT_DIR) + "/" + name;
-}
+std::string TempPath(const char* name) { return std::string(TV_TEST_OUT_DIR) + "/" + name; }
 
 void AppendToBytes(png_structp png, png_bytep data, png_size_t n)
 {
@@ -46,15 +43,15 @@ int Channels(int colorType)
 {
   switch (colorType)
   {
-  case PNG_COLOR_TYPE_GRAY: return 1;
-  case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-  case PNG_COLOR_TYPE_RGB: return 3;
-  case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-  default: return 1; // palette index
+    case PNG_COLOR_TYPE_GRAY: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;  // palette index
   }
 }
 
-const int kW = 13, kH = 7; // odd sizes: partial bytes at low depths, uneven Adam7 passes
+const int kW = 13, kH = 7;  // odd sizes: partial bytes at low depths, uneven Adam7 passes
 
 unsigned Sample(int x, int y, int c, int depth)
 {
@@ -68,19 +65,10 @@ unsigned Sample(int x, int y, int c, int depth)
 }
 
 const int kPaletteSize = 16;
-png_color PaletteEntry(int i)
-{
-  return {(png_byte)(i * 16), (png_byte)(255 - i * 9), (png_byte)(i * i)};
-}
-png_byte PaletteAlpha(int i)
-{
-  return (png_byte)(i * 17);
-}
+png_color PaletteEntry(int i) { return {(png_byte)(i * 16), (png_byte)(255 - i * 9), (png_byte)(i * i)}; }
+png_byte PaletteAlpha(int i) { return (png_byte)(i * 17); }
 // The tRNS key for grey and RGB images: the sample values of pixel (0, 0).
-unsigned KeySample(int c, int depth)
-{
-  return Sample(0, 0, c, depth);
-}
+unsigned KeySample(int c, int depth) { return Sample(0, 0, c, depth); }
 
 Bytes Encode(const ImageSpec& s)
 {
@@ -121,9 +109,8 @@ Bytes Encode(const ImageSpec& s)
     return {};
   }
   png_set_write_fn(png, &out, AppendToBytes, nullptr);
-  png_set_IHDR(png, info, kW, kH, s.depth, s.colorType,
-               s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, kW, kH, s.depth, s.colorType, s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kPaletteSize];
   png_byte alphas[kPaletteSize];
   png_color_16 key = {};
@@ -166,31 +153,30 @@ LICE_pixel Expected(const ImageSpec& s, int x, int y)
   auto sample = [&](int c) { return Sample(x, y, c, s.depth); };
   switch (s.colorType)
   {
-  case PNG_COLOR_TYPE_PALETTE:
-  {
-    const int i = (int)(sample(0) % std::min<unsigned>(kPaletteSize, 1u << s.depth));
-    const png_color e = PaletteEntry(i);
-    return LICE_RGBA(e.red, e.green, e.blue, s.withTrns ? PaletteAlpha(i) : 255);
-  }
-  case PNG_COLOR_TYPE_GRAY:
-  {
-    const unsigned g = to8(sample(0));
-    const bool keyed = s.withTrns && sample(0) == KeySample(0, s.depth);
-    return LICE_RGBA(g, g, g, keyed ? 0 : 255);
-  }
-  case PNG_COLOR_TYPE_GRAY_ALPHA:
-  {
-    const unsigned g = to8(sample(0));
-    return LICE_RGBA(g, g, g, to8(sample(1)));
-  }
-  case PNG_COLOR_TYPE_RGB:
-  {
-    const bool keyed = s.withTrns && sample(0) == KeySample(0, s.depth) &&
-                       sample(1) == KeySample(1, s.depth) && sample(2) == KeySample(2, s.depth);
-    return LICE_RGBA(to8(sample(0)), to8(sample(1)), to8(sample(2)), keyed ? 0 : 255);
-  }
-  default:
-    return LICE_RGBA(to8(sample(0)), to8(sample(1)), to8(sample(2)), to8(sample(3)));
+    case PNG_COLOR_TYPE_PALETTE:
+    {
+      const int i = (int)(sample(0) % std::min<unsigned>(kPaletteSize, 1u << s.depth));
+      const png_color e = PaletteEntry(i);
+      return LICE_RGBA(e.red, e.green, e.blue, s.withTrns ? PaletteAlpha(i) : 255);
+    }
+    case PNG_COLOR_TYPE_GRAY:
+    {
+      const unsigned g = to8(sample(0));
+      const bool keyed = s.withTrns && sample(0) == KeySample(0, s.depth);
+      return LICE_RGBA(g, g, g, keyed ? 0 : 255);
+    }
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    {
+      const unsigned g = to8(sample(0));
+      return LICE_RGBA(g, g, g, to8(sample(1)));
+    }
+    case PNG_COLOR_TYPE_RGB:
+    {
+      const bool keyed = s.withTrns && sample(0) == KeySample(0, s.depth) && sample(1) == KeySample(1, s.depth) &&
+                         sample(2) == KeySample(2, s.depth);
+      return LICE_RGBA(to8(sample(0)), to8(sample(1)), to8(sample(2)), keyed ? 0 : 255);
+    }
+    default: return LICE_RGBA(to8(sample(0)), to8(sample(1)), to8(sample(2)), to8(sample(3)));
   }
 }
 
@@ -223,8 +209,7 @@ void ExpectImage(const ImageSpec& s, LICE_IBitmap* bmp)
   ASSERT_EQ(kW, bmp->getWidth());
   ASSERT_EQ(kH, bmp->getHeight());
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      ASSERT_EQ(Expected(s, x, y), LICE_GetPixel(bmp, x, y)) << "pixel " << x << "," << y;
+    for (int x = 0; x < kW; ++x) ASSERT_EQ(Expected(s, x, y), LICE_GetPixel(bmp, x, y)) << "pixel " << x << "," << y;
 }
 
 TEST(LicePng, DecodesEveryColourTypeAndDepthToRgba)
@@ -265,7 +250,7 @@ TEST(LicePng, WriteThenLoadGivesTheSamePixels)
   struct Case
   {
     bool wantAlpha;
-    int colorType; // byte 25 of the file
+    int colorType;  // byte 25 of the file
   } cases[] = {{true, 6}, {false, 2}};
   for (const Case& c : cases)
   {
@@ -290,8 +275,8 @@ TEST(LicePng, WriteThenLoadGivesTheSamePixels)
     ASSERT_NE(nullptr, f);
     ASSERT_EQ(sizeof head, std::fread(head, 1, sizeof head, f));
     std::fclose(f);
-    EXPECT_EQ(8, head[24]);           // bit depth
-    EXPECT_EQ(c.colorType, head[25]); // colour type
+    EXPECT_EQ(8, head[24]);            // bit depth
+    EXPECT_EQ(c.colorType, head[25]);  // colour type
   }
 }
 
@@ -327,7 +312,7 @@ LICE_IBitmap* DecodeQuietly(const Bytes& data, size_t len, std::string* err)
 
 TEST(LicePngHostile, EveryTruncationFailsAndSaysWhy)
 {
-  const Bytes png = Encode(kImages[18]); // interlaced palette: several chunks
+  const Bytes png = Encode(kImages[18]);  // interlaced palette: several chunks
   ASSERT_GT(png.size(), 60u);
   EXPECT_EQ(nullptr, LICE_LoadPNGFromMemory(png.data(), 0));
   EXPECT_EQ(nullptr, LICE_LoadPNGFromMemory(nullptr, 100));
@@ -387,4 +372,4 @@ TEST(LicePngHostile, RefusesHugeImagesBeforeAllocating)
   EXPECT_EQ(nullptr, LICE_LoadPNG(nullptr));
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@ const LICE_pixel kBackground = LICE_RGBA(0, 0, 255, 255);
 
 struct Ink
 {
-  int l = 1 << 30, t = 1 << 30, r = -1, b = -1; // half-open bounding box
+  int l = 1 << 30, t = 1 << 30, r = -1, b = -1;  // half-open bounding box
   bool any() const { return r >= 0; }
   double centreX() const { return (l + r) / 2.0; }
 };
@@ -56,11 +56,10 @@ TEST_F(LiceText, HangsFromTheTopAndAlignsAcrossTheRectangle)
     int align;
     const char* text;
   } cases[] = {
-    {LICE_TEXT_ALIGN_CENTER, "v1.0.1"}, {LICE_TEXT_ALIGN_CENTER, "-12.5 dB"},
-    {LICE_TEXT_ALIGN_CENTER, "18000 Hz"}, {LICE_TEXT_ALIGN_LEFT, "250 Hz"},
-    {LICE_TEXT_ALIGN_RIGHT, "250 Hz"},
+    {LICE_TEXT_ALIGN_CENTER, "v1.0.1"}, {LICE_TEXT_ALIGN_CENTER, "-12.5 dB"}, {LICE_TEXT_ALIGN_CENTER, "18000 Hz"},
+    {LICE_TEXT_ALIGN_LEFT, "250 Hz"},   {LICE_TEXT_ALIGN_RIGHT, "250 Hz"},
   };
-  const LICE_Rect rect = {60, 30, 128, 50}; // a knob's 68 x 20 value strip
+  const LICE_Rect rect = {60, 30, 128, 50};  // a knob's 68 x 20 value strip
   for (const Case& c : cases)
   {
     SCOPED_TRACE(testing::Message() << c.text << " align " << c.align);
@@ -115,8 +114,7 @@ TEST_F(LiceText, InkIsTheColourBlendedOverWhatWasThere)
 
   // A half-transparent colour gives at most half the ink.
   LICE_Clear(&canvas, kBackground);
-  ASSERT_TRUE(font.DrawText(&canvas, "MID", {10, 10, 190, 30}, LICE_RGBA(255, 0, 0, 128),
-                            LICE_TEXT_ALIGN_LEFT));
+  ASSERT_TRUE(font.DrawText(&canvas, "MID", {10, 10, 190, 30}, LICE_RGBA(255, 0, 0, 128), LICE_TEXT_ALIGN_LEFT));
   unsigned most = 0;
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 200; ++x) most = std::max(most, LICE_GETR(LICE_GetPixel(&canvas, x, y)));
@@ -138,10 +136,9 @@ TEST_F(LiceText, ClipRectangleAndBitmapEdgesBoundTheInk)
   // Rectangles hanging over every edge of the bitmap write nothing outside it
   // (ASan watches the heap block of this exactly sized bitmap).
   LICE_MemBitmap small(30, 10);
-  const LICE_Rect over[] = {{-20, 0, 10, 20}, {20, 0, 60, 20}, {0, -8, 30, 12}, {0, 5, 30, 25},
+  const LICE_Rect over[] = {{-20, 0, 10, 20},           {20, 0, 60, 20},         {0, -8, 30, 12}, {0, 5, 30, 25},
                             {-1000, -1000, -900, -900}, {1000, 1000, 1100, 1100}};
-  for (const LICE_Rect& r : over)
-    EXPECT_TRUE(font.DrawText(&small, "WWWWWWW", r, grey, LICE_TEXT_ALIGN_CENTER));
+  for (const LICE_Rect& r : over) EXPECT_TRUE(font.DrawText(&small, "WWWWWWW", r, grey, LICE_TEXT_ALIGN_CENTER));
 }
 
 // Cap height of Liberation Sans / Arial is 1467 of 2048 font units, the text
@@ -157,8 +154,7 @@ TEST(LiceTextSize, SizeIsTheHeightOfTheTextBox)
     ASSERT_TRUE(f.Create("Arial", size, LICE_FONT_REGULAR));
     LICE_MemBitmap canvas(200, 100);
     LICE_Clear(&canvas, kBackground);
-    ASSERT_TRUE(f.DrawText(&canvas, "H", {0, 10, 200, 90}, LICE_RGBA(255, 255, 255, 255),
-                           LICE_TEXT_ALIGN_LEFT));
+    ASSERT_TRUE(f.DrawText(&canvas, "H", {0, 10, 200, 90}, LICE_RGBA(255, 255, 255, 255), LICE_TEXT_ALIGN_LEFT));
     const Ink ink = FindInk(&canvas);
     EXPECT_NEAR(size * 1467.0 / 2288.0, ink.b - ink.t, 1.5);
     // The baseline (bottom of the H) lies the ascent (1854 units) below the top.
@@ -175,7 +171,7 @@ TEST(LiceTextStyle, BoldIsWiderAndEveryStyleCanBeMade)
     LICE_CachedFont f;
     ASSERT_TRUE(f.Create("Arial", 14, style)) << style;
     int w = 0;
-    ASSERT_TRUE(f.MeasureText("middle", &w, &h)); // Arial's capitals keep their widths in bold
+    ASSERT_TRUE(f.MeasureText("middle", &w, &h));  // Arial's capitals keep their widths in bold
     if (style == LICE_FONT_REGULAR) regular = w;
     if (style == LICE_FONT_BOLD) bold = w;
   }
@@ -196,8 +192,7 @@ TEST(LiceTextFailure, NoFontMeansFalseAndNoDrawing)
   for (LICE_CachedFont& f : fonts)
   {
     EXPECT_FALSE(f.IsValid());
-    EXPECT_FALSE(f.DrawText(&canvas, "0.0 dB", {0, 0, 50, 20}, LICE_RGBA(255, 255, 255, 255),
-                            LICE_TEXT_ALIGN_CENTER));
+    EXPECT_FALSE(f.DrawText(&canvas, "0.0 dB", {0, 0, 50, 20}, LICE_RGBA(255, 255, 255, 255), LICE_TEXT_ALIGN_CENTER));
     int w = -1, h = -1;
     EXPECT_FALSE(f.MeasureText("0.0 dB", &w, &h));
     EXPECT_EQ(0, w);
@@ -210,4 +205,4 @@ TEST(LiceTextFailure, NoFontMeansFalseAndNoDrawing)
   EXPECT_TRUE(fonts[0].DrawText(&canvas, "", {0, 0, 50, 20}, 0, 0)) << "empty text is no failure";
 }
 
-} // namespace
+}  // namespace

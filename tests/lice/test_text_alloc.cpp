@@ -19,8 +19,7 @@ TEST(LiceTextAllocation, RedrawingKnownTextsAllocatesNothing)
   const char* texts[] = {"0.0 dB", "-12.5 dB", "250 Hz", "2500 Hz", "v1.0.1", "\xc3\xa9t\xc3\xa9"};
   const LICE_Rect rect = {47, 103, 115, 123};
   const LICE_Rect clip = {0, 0, 560, 285};
-  for (const char* t : texts)
-    ASSERT_TRUE(font.DrawText(&canvas, t, rect, LICE_RGBA(170, 170, 170, 255), 1, &clip));
+  for (const char* t : texts) ASSERT_TRUE(font.DrawText(&canvas, t, rect, LICE_RGBA(170, 170, 170, 255), 1, &clip));
 
   gAllocations = 0;
   gCounting = true;
@@ -37,4 +36,4 @@ TEST(LiceTextAllocation, RedrawingKnownTextsAllocatesNothing)
   EXPECT_EQ(0, gAllocations.load());
 }
 
-} // namespace
+}  // namespace

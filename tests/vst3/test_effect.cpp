@@ -49,18 +49,21 @@ protected:
   {
     TestEffect::live = 0;
     effect = new TestEffect;
-    component = effect; // the creation reference, held as the host holds it
+    component = effect;  // the creation reference, held as the host holds it
   }
   void TearDown() override
   {
-    if (component) { EXPECT_EQ(component->release(), 0u); }
+    if (component)
+    {
+      EXPECT_EQ(component->release(), 0u);
+    }
     EXPECT_EQ(TestEffect::live, 0);
   }
 
   TestEffect* effect = nullptr;
   IComponent* component = nullptr;
 };
-} // namespace
+}  // namespace
 
 TEST_F(Effect, StateSlotsAnswerPerInterface)
 {
@@ -88,21 +91,21 @@ TEST_F(Effect, QueryInterfaceTable)
   {
     const char* name;
     const int8* iid;
-    void* expected; // null: refused
+    void* expected;  // null: refused
   };
   const Row rows[] = {
-      {"FUnknown", FUnknown::iid, static_cast<FObject*>(effect)},
-      {"IDependent", IDependent::iid, static_cast<IDependent*>(effect)},
-      {"FObject", FObject::iid, static_cast<FObject*>(effect)},
-      {"IPluginBase", IPluginBase::iid, static_cast<IPluginBase*>(static_cast<IComponent*>(effect))},
-      {"IComponent", IComponent::iid, static_cast<IComponent*>(effect)},
-      {"IAudioProcessor", IAudioProcessor::iid, static_cast<IAudioProcessor*>(effect)},
-      {"IEditController", IEditController::iid, static_cast<IEditController*>(effect)},
-      {"IEditController2", IEditController2::iid, static_cast<IEditController2*>(effect)},
-      {"IConnectionPoint", IConnectionPoint::iid, nullptr},
-      {"IUnitInfo", IUnitInfo::iid, nullptr},
-      {"IPluginFactory", IPluginFactory::iid, nullptr},
-      {"IPlugView", IPlugView::iid, nullptr},
+    {"FUnknown", FUnknown::iid, static_cast<FObject*>(effect)},
+    {"IDependent", IDependent::iid, static_cast<IDependent*>(effect)},
+    {"FObject", FObject::iid, static_cast<FObject*>(effect)},
+    {"IPluginBase", IPluginBase::iid, static_cast<IPluginBase*>(static_cast<IComponent*>(effect))},
+    {"IComponent", IComponent::iid, static_cast<IComponent*>(effect)},
+    {"IAudioProcessor", IAudioProcessor::iid, static_cast<IAudioProcessor*>(effect)},
+    {"IEditController", IEditController::iid, static_cast<IEditController*>(effect)},
+    {"IEditController2", IEditController2::iid, static_cast<IEditController2*>(effect)},
+    {"IConnectionPoint", IConnectionPoint::iid, nullptr},
+    {"IUnitInfo", IUnitInfo::iid, nullptr},
+    {"IPluginFactory", IPluginFactory::iid, nullptr},
+    {"IPlugView", IPlugView::iid, nullptr},
   };
   // Every branch gives the same answers.
   FUnknown* branches[] = {component, static_cast<IAudioProcessor*>(effect), static_cast<IEditController*>(effect),
@@ -117,7 +120,7 @@ TEST_F(Effect, QueryInterfaceTable)
       if (row.expected)
       {
         ASSERT_EQ(result, kResultOk);
-        EXPECT_EQ(static_cast<FUnknown*>(obj)->release(), 1u); // the query added one reference
+        EXPECT_EQ(static_cast<FUnknown*>(obj)->release(), 1u);  // the query added one reference
       }
       else
         EXPECT_EQ(result, kNoInterface);
@@ -189,10 +192,10 @@ TEST_F(Effect, ComponentHandlerIsKeptReplacedAndReleased)
   first.offersHandler2 = true;
 
   EXPECT_EQ(controller->setComponentHandler(&first), kResultOk);
-  EXPECT_EQ(first.refs.load(), 3u); // the handler and its second interface
+  EXPECT_EQ(first.refs.load(), 3u);  // the handler and its second interface
   EXPECT_EQ(effect->getComponentHandler(), &first);
 
-  EXPECT_EQ(controller->setComponentHandler(&first), kResultOk); // again: still held once
+  EXPECT_EQ(controller->setComponentHandler(&first), kResultOk);  // again: still held once
   EXPECT_EQ(first.refs.load(), 3u);
 
   EXPECT_EQ(controller->setComponentHandler(&second), kResultOk);
@@ -296,7 +299,7 @@ TEST_F(Effect, BusActivationAndArrangement)
   effect->addAudioOutput("out", SpeakerArr::kMono, kAux, 0);
   IAudioProcessor* processor = query<IAudioProcessor>(component);
 
-  EXPECT_FALSE(effect->getAudioInput(0)->isActive()); // default-active is only a hint
+  EXPECT_FALSE(effect->getAudioInput(0)->isActive());  // default-active is only a hint
   EXPECT_EQ(component->activateBus(kAudio, kInput, 0, 1), kResultOk);
   EXPECT_TRUE(effect->getAudioInput(0)->isActive());
   EXPECT_FALSE(effect->getAudioOutput(0)->isActive());
@@ -336,8 +339,8 @@ TEST_F(Effect, LongBusNameIsCutToFitWithItsTerminator)
 
 TEST_F(Effect, ParametersInRegistrationOrder)
 {
-  auto* bypass = new StringListParameter("Bypass", 0x62706173, nullptr,
-                                         ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass);
+  auto* bypass = new StringListParameter(
+    "Bypass", 0x62706173, nullptr, ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass);
   bypass->appendString("off");
   bypass->appendString("on");
   effect->addParameter(new Parameter("Preset", 0x70727374, nullptr, 0., 1, ParameterInfo::kIsProgramChange));
@@ -368,7 +371,7 @@ TEST_F(Effect, ParametersInRegistrationOrder)
   EXPECT_EQ(controller->getParameterInfo(-1, info), kResultFalse);
 
   // The default conversions come from the parameter objects.
-  EXPECT_DOUBLE_EQ(controller->getParamNormalized(0), 0.75); // 0 dB in -60..20
+  EXPECT_DOUBLE_EQ(controller->getParamNormalized(0), 0.75);  // 0 dB in -60..20
   EXPECT_DOUBLE_EQ(controller->normalizedParamToPlain(0, 0.5), -20.);
   EXPECT_EQ(controller->setParamNormalized(0x62706173, 1.), kResultOk);
   EXPECT_EQ(controller->getParamNormalized(0x62706173), 1.);
@@ -464,7 +467,7 @@ struct AdapterShape : FrameworkBase, IUnitInfo, SingleComponentEffect
   tresult PLUGIN_API setUnitProgramData(int32, int32, IBStream*) override { return kNotImplemented; }
 };
 int AdapterShape::live = 0;
-} // namespace
+}  // namespace
 
 TEST(EffectAdapter, DerivedInterfaceSharesTheCountAndDestroysTheWhole)
 {
@@ -481,6 +484,6 @@ TEST(EffectAdapter, DerivedInterfaceSharesTheCountAndDestroysTheWhole)
   EXPECT_EQ(created->release(), 2u);
   EXPECT_EQ(component->release(), 1u);
   EXPECT_EQ(AdapterShape::live, 1);
-  EXPECT_EQ(units->release(), 0u); // through the derived class's own branch
+  EXPECT_EQ(units->release(), 0u);  // through the derived class's own branch
   EXPECT_EQ(AdapterShape::live, 0);
 }

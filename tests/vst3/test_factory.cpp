@@ -18,8 +18,7 @@ namespace
 const FUID kClassId = FUID::fromWords(0xF2AEE70D, 0x00DE4F4E, 0x546C7672, 0x5476566B);
 // The same words in the other build's layout: must never match.
 const FUID kOtherLayoutId = FUID::fromWords(0xF2AEE70D, 0x00DE4F4E, 0x546C7672, 0x5476566B,
-                                            kTUIDLayout == TUIDLayout::kCom ? TUIDLayout::kPlain
-                                                                            : TUIDLayout::kCom);
+                                            kTUIDLayout == TUIDLayout::kCom ? TUIDLayout::kPlain : TUIDLayout::kCom);
 
 // A created object: answers FUnknown, IDependent and FObject only.
 struct Instance : FObject
@@ -49,8 +48,8 @@ FUnknown* createWithContext(void* context)
 
 PClassInfo2 makeClassInfo(const FUID& id, const char* name)
 {
-  return PClassInfo2(id.bytes(), PClassInfo::kManyInstances, Vst::kVstAudioEffectClass, name,
-                     Vst::kSimpleModeSupported, Vst::PlugType::kFxEQ, nullptr, "1.0.1", "VST 3.5.2");
+  return PClassInfo2(id.bytes(), PClassInfo::kManyInstances, Vst::kVstAudioEffectClass, name, Vst::kSimpleModeSupported,
+                     Vst::PlugType::kFxEQ, nullptr, "1.0.1", "VST 3.5.2");
 }
 
 class Factory : public ::testing::Test
@@ -66,15 +65,18 @@ protected:
   }
   void TearDown() override
   {
-    if (host) { EXPECT_EQ(host->release(), 0u); }
+    if (host)
+    {
+      EXPECT_EQ(host->release(), 0u);
+    }
     EXPECT_EQ(Instance::live, 0);
   }
 
   CPluginFactory* factory = nullptr;
-  IPluginFactory* host = nullptr; // what the host holds
+  IPluginFactory* host = nullptr;  // what the host holds
   PClassInfo2 classInfo;
 };
-} // namespace
+}  // namespace
 
 TEST(FactoryRecords, FactoryInfoForcesUnicodeAndPadsWithZeros)
 {
@@ -87,7 +89,7 @@ TEST(FactoryRecords, FactoryInfoForcesUnicodeAndPadsWithZeros)
 
   const std::string longVendor(100, 'v');
   const PFactoryInfo info(longVendor.c_str(), "example.com", nullptr, 0);
-  EXPECT_EQ(std::string(info.vendor), std::string(63, 'v')); // cut, terminator kept
+  EXPECT_EQ(std::string(info.vendor), std::string(63, 'v'));  // cut, terminator kept
   EXPECT_STREQ(info.url, "example.com");
   for (std::size_t i = std::strlen("example.com"); i < sizeof(info.url); ++i) ASSERT_EQ(info.url[i], 0) << i;
   for (char c : info.email) ASSERT_EQ(c, 0);
@@ -125,7 +127,7 @@ TEST(FactoryRecords, ClassInfo2ZeroesEverythingNotGiven)
 TEST(FactoryRecords, ClassInfoWWidensCharacterByCharacter)
 {
   PClassInfo2 narrow = makeClassInfo(kClassId, "TalvorVeskar");
-  narrow.vendor[0] = static_cast<char8>(0xE9); // widened as the byte's own value
+  narrow.vendor[0] = static_cast<char8>(0xE9);  // widened as the byte's own value
   PClassInfoW wide;
   wide.fromAscii(narrow);
 
@@ -149,7 +151,7 @@ TEST_F(Factory, AnswersItsThreeVersionsAndNothingElse)
     void* obj = nullptr;
     ASSERT_EQ(host->queryInterface(iid, &obj), kResultOk);
     EXPECT_EQ(obj, static_cast<IPluginFactory3*>(factory));
-    EXPECT_EQ(host->release(), 1u); // the query added exactly one reference
+    EXPECT_EQ(host->release(), 1u);  // the query added exactly one reference
   }
 
   const int8* refused[] = {Vst::IComponent::iid, IPluginBase::iid, FObject::iid};
@@ -160,7 +162,7 @@ TEST_F(Factory, AnswersItsThreeVersionsAndNothingElse)
     EXPECT_EQ(obj, nullptr);
   }
   EXPECT_EQ(host->queryInterface(FUnknown::iid, nullptr), kInvalidArgument);
-  EXPECT_EQ(host->addRef(), 2u); // nothing leaked a reference
+  EXPECT_EQ(host->addRef(), 2u);  // nothing leaked a reference
   host->release();
 }
 
@@ -239,7 +241,7 @@ TEST_F(Factory, CreateInstanceHandsOverOneReference)
   ASSERT_NE(obj, nullptr);
   EXPECT_EQ(Instance::live, 1);
   auto* dependent = static_cast<IDependent*>(obj);
-  EXPECT_EQ(dependent->addRef(), 2u); // the host's one reference, plus this
+  EXPECT_EQ(dependent->addRef(), 2u);  // the host's one reference, plus this
   EXPECT_EQ(dependent->release(), 1u);
   EXPECT_EQ(dependent->release(), 0u);
   EXPECT_EQ(Instance::live, 0);
@@ -252,13 +254,13 @@ TEST_F(Factory, CreateInstanceFailuresLeaveNoObject)
     const char* what;
     const int8* cid;
     const int8* iid;
-    int created; // objects constructed for the request
+    int created;  // objects constructed for the request
   };
   const FUID unknownId = FUID::fromWords(1, 2, 3, 4);
   const Case cases[] = {
-      {"unknown class id", unknownId.bytes(), IDependent::iid, 0},
-      {"other build's byte layout", kOtherLayoutId.bytes(), IDependent::iid, 0},
-      {"interface the object refuses", kClassId.bytes(), Vst::IComponent::iid, 1},
+    {"unknown class id", unknownId.bytes(), IDependent::iid, 0},
+    {"other build's byte layout", kOtherLayoutId.bytes(), IDependent::iid, 0},
+    {"interface the object refuses", kClassId.bytes(), Vst::IComponent::iid, 1},
   };
   for (const Case& c : cases)
   {
@@ -349,7 +351,7 @@ struct TightFactory : CPluginFactory
     return table ? nullptr : CPluginFactory::reallocTable(table, bytes);
   }
 };
-} // namespace
+}  // namespace
 
 TEST(FactoryRegister, FailedGrowthRegistersNothing)
 {

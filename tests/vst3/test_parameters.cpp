@@ -18,12 +18,12 @@ std::u16string text(const Parameter& p, ParamValue normalized)
   p.toString(normalized, out);
   return host::u16(out);
 }
-} // namespace
+}  // namespace
 
 TEST(StringListParameter, StepCountFollowsTheEntries)
 {
   StringListParameter list("Low Out", 6);
-  EXPECT_EQ(list.getInfo().stepCount, -1); // empty
+  EXPECT_EQ(list.getInfo().stepCount, -1);  // empty
   EXPECT_EQ(list.getInfo().flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsList);
   EXPECT_EQ(list.toPlain(0.7), 0.);
   EXPECT_EQ(text(list, 0.7), u"");
@@ -51,7 +51,7 @@ TEST(StringListParameter, IndexIsTheIntegerPartOfNTimesEntries)
   EXPECT_EQ(text(onOff, 0.7), u"on");
   EXPECT_EQ(text(onOff, 0.3), u"off");
   EXPECT_EQ(four.toNormalized(2), 2. / 3.);
-  EXPECT_EQ(onOff.toNormalized(7), 1.); // clamped
+  EXPECT_EQ(onOff.toNormalized(7), 1.);  // clamped
 }
 
 TEST(StringListParameter, FromStringMatchesAnEntryExactly)
@@ -65,8 +65,11 @@ TEST(StringListParameter, FromStringMatchesAnEntryExactly)
     bool ok;
     ParamValue value;
   };
-  const Row rows[] = {{TV_STR16("off"), true, 0.}, {TV_STR16("on"), true, 1.}, {TV_STR16("On"), false, -1.},
-                      {TV_STR16("on "), false, -1.}, {TV_STR16(""), false, -1.}};
+  const Row rows[] = {{TV_STR16("off"), true, 0.},
+                      {TV_STR16("on"), true, 1.},
+                      {TV_STR16("On"), false, -1.},
+                      {TV_STR16("on "), false, -1.},
+                      {TV_STR16(""), false, -1.}};
   for (const Row& row : rows)
   {
     ParamValue value = -1.;
@@ -134,7 +137,7 @@ TEST(ParameterContainer, RegistrationOrderAndLookup)
   EXPECT_EQ(c.getParameterByIndex(3), nullptr);
   EXPECT_EQ(c.getParameterByIndex(-1), nullptr);
   EXPECT_EQ(c.getParameter(0x70727374), a);
-  EXPECT_EQ(c.getParameter(0), b); // the first registered wins
+  EXPECT_EQ(c.getParameter(0), b);  // the first registered wins
   EXPECT_EQ(c.getParameter(5), nullptr);
   c.removeAll();
   EXPECT_EQ(c.getParameterCount(), 0);

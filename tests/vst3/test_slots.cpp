@@ -33,16 +33,16 @@ T zero()
 // Each recorder method notes its own name. These are not the shared host fakes
 // of tests/common: a slot number must reach exactly one method, so every
 // method of an interface is here, each telling only that it was called.
-#define REC(R, name, params)                                                                                 \
-  R PLUGIN_API name params override                                                                          \
-  {                                                                                                          \
-    last = #name;                                                                                            \
-    return zero<R>();                                                                                        \
+#define REC(R, name, params)                                                                                           \
+  R PLUGIN_API name params override                                                                                    \
+  {                                                                                                                    \
+    last = #name;                                                                                                      \
+    return zero<R>();                                                                                                  \
   }
-#define REC_FUNKNOWN                                                                                         \
-  const char* last = "";                                                                                     \
-  REC(tresult, queryInterface, (const TUID, void**))                                                         \
-  REC(uint32, addRef, ())                                                                                    \
+#define REC_FUNKNOWN                                                                                                   \
+  const char* last = "";                                                                                               \
+  REC(tresult, queryInterface, (const TUID, void**))                                                                   \
+  REC(uint32, addRef, ())                                                                                              \
   REC(uint32, release, ())
 
 template <class R, class Rec, class I, class... A>
@@ -276,7 +276,7 @@ int32 gInt = 0;
 int64 gInt64 = 0;
 double gDouble = 0.;
 ViewRect gRect;
-} // namespace
+}  // namespace
 
 TEST(SlotOrder, FUnknownTakesSlotsZeroToTwo)
 {
@@ -337,7 +337,8 @@ TEST(SlotOrder, LinuxRunLoop)
   Linux::IRunLoop* i = &r;
   EventHandlerRec e;
   TimerHandlerRec t;
-  expectSlot<tresult>(r, i, 3, "registerEventHandler", static_cast<Linux::IEventHandler*>(&e), Linux::FileDescriptor(3));
+  expectSlot<tresult>(r, i, 3, "registerEventHandler", static_cast<Linux::IEventHandler*>(&e),
+                      Linux::FileDescriptor(3));
   expectSlot<tresult>(r, i, 4, "unregisterEventHandler", static_cast<Linux::IEventHandler*>(&e));
   expectSlot<tresult>(r, i, 5, "registerTimer", static_cast<Linux::ITimerHandler*>(&t), Linux::TimerInterval(33));
   expectSlot<tresult>(r, i, 6, "unregisterTimer", static_cast<Linux::ITimerHandler*>(&t));
@@ -488,7 +489,7 @@ struct HookedEffect : SingleComponentEffect
     return kResultOk;
   }
 };
-} // namespace
+}  // namespace
 
 TEST(SlotOrder, FactoryAsAHostCallsIt)
 {

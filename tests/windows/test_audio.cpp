@@ -48,7 +48,8 @@ double SilenceLevel(int order, double fc, double inOffset, double wOffset)
   sec[0].b0 *= gain;
   sec[0].b1 *= gain;
   sec[0].b2 *= gain;
-  return tvtest::SilenceFixedPoint(sections, [&](int s) -> const Section& { return sec[s]; }, inOffset + wOffset);
+  return tvtest::SilenceFixedPoint(
+    sections, [&](int s) -> const Section& { return sec[s]; }, inOffset + wOffset);
 }
 
 template <class Sample>
@@ -135,15 +136,16 @@ TEST(WindowsAudio, SettledBandsFollowTheAnalyticButterworthResponse)
     {
       const double w = 2 * butterworth::kPi * hz / c.sampleRate;
       using butterworth::Response;
-      const std::complex<double> expected[4] = {
-        0.0, Response(c.order, lowFc, w, false),
-        Response(c.order, lowFc, w, true) * Response(c.order, highFc, w, false), Response(c.order, highFc, w, true)};
+      const std::complex<double> expected[4] = {0.0, Response(c.order, lowFc, w, false),
+                                                Response(c.order, lowFc, w, true) * Response(c.order, highFc, w, false),
+                                                Response(c.order, highFc, w, true)};
       for (int pair = 0; pair < 4; ++pair)
         for (int ch = 0; ch < 2; ++ch)
         {
           std::complex<double> measured = 0;
           for (int s = 0; s < kLen; ++s) measured += response[2 * pair + ch][s] * std::polar(1.0, -w * s);
-          EXPECT_NEAR(std::abs(measured - expected[pair]), 0.0, 1e-6) << hz << " Hz, pair " << pair << ", channel " << ch;
+          EXPECT_NEAR(std::abs(measured - expected[pair]), 0.0, 1e-6)
+            << hz << " Hz, pair " << pair << ", channel " << ch;
         }
     }
     inst.Stop();
@@ -176,7 +178,8 @@ TEST(WindowsAudio, ThirtyTwoBitBlocksAreTheSixtyFourBitResultRounded)
     narrow.Run(b);
     for (int c = 0; c < 8; ++c)
       for (int s = 0; s < 256; ++s)
-        ASSERT_EQ(b.out[c][s], static_cast<float>(a.out[c][s])) << "block " << i << ", channel " << c << ", frame " << s;
+        ASSERT_EQ(b.out[c][s], static_cast<float>(a.out[c][s]))
+          << "block " << i << ", channel " << c << ", frame " << s;
   }
   wide.Stop();
   narrow.Stop();

@@ -18,8 +18,7 @@ namespace
 void Pump(DWORD ms)
 {
   const DWORD until = GetTickCount() + ms;
-  do
-  {
+  do {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
     {
@@ -56,8 +55,8 @@ HWND MakeHostWindow()
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     registered = RegisterClassW(&wc) != 0;
   }
-  HWND wnd = CreateWindowExW(0, L"TvTestHostWindow", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 420,
-                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND wnd = CreateWindowExW(0, L"TvTestHostWindow", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 420, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
   if (wnd)
   {
     SetForegroundWindow(wnd);

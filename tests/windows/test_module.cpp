@@ -110,7 +110,7 @@ TEST(WindowsModule, ImportsOnlySystemLibraries)
 {
   Module module;
   ASSERT_NE(module.Handle(), nullptr);
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ucrtbase.dll",
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll", "msvcrt.dll",   "ucrtbase.dll",
                                         "advapi32.dll", "shell32.dll", "ole32.dll", "comdlg32.dll", "wininet.dll"};
   const std::vector<std::string> dlls = PEImage(module.Handle()).ImportedDlls();
   EXPECT_FALSE(dlls.empty());
@@ -168,8 +168,9 @@ TEST(WindowsModule, ResultCodesAreTheComValues)
 
   // The other builds' byte layout of the same words names no class here.
   void* obj = reinterpret_cast<void*>(1);
-  EXPECT_EQ(Code(inst.factory->createInstance(reinterpret_cast<const char*>(kClassIdPlain), Vst::IComponent::iid, &obj)),
-            kComNoInterface);
+  EXPECT_EQ(
+    Code(inst.factory->createInstance(reinterpret_cast<const char*>(kClassIdPlain), Vst::IComponent::iid, &obj)),
+    kComNoInterface);
   EXPECT_EQ(obj, nullptr);
 
   void* unknown = reinterpret_cast<void*>(1);
@@ -236,8 +237,8 @@ TEST(WindowsModule, ImagesAreResourcesOfTypePngInUsEnglish)
   for (const Image& img : images)
   {
     SCOPED_TRACE(img.file);
-    HRSRC res = FindResourceExW(module.Handle(), L"PNG", MAKEINTRESOURCEW(img.id),
-                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    HRSRC res =
+      FindResourceExW(module.Handle(), L"PNG", MAKEINTRESOURCEW(img.id), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     ASSERT_NE(res, nullptr);
     EXPECT_EQ(FindResourceA(module.Handle(), MAKEINTRESOURCEA(img.id), "PNG"), res);
     const DWORD size = SizeofResource(module.Handle(), res);
@@ -268,10 +269,10 @@ TEST(WindowsModule, FactoryAnswersThroughARawComVtable)
   void* factory = module.getFactory();
   ASSERT_NE(factory, nullptr);
   void** vtbl = *static_cast<void***>(factory);
-  EXPECT_EQ(reinterpret_cast<RefProc>(vtbl[1])(factory), 2u);  // addRef
-  EXPECT_EQ(reinterpret_cast<RefProc>(vtbl[2])(factory), 1u);  // release
+  EXPECT_EQ(reinterpret_cast<RefProc>(vtbl[1])(factory), 2u);   // addRef
+  EXPECT_EQ(reinterpret_cast<RefProc>(vtbl[2])(factory), 1u);   // release
   EXPECT_EQ(reinterpret_cast<CountProc>(vtbl[4])(factory), 1);  // countClasses
-  uint8_t info[16 + 4 + 32 + 64] = {};  // PClassInfo: cid, cardinality, category, name
+  uint8_t info[16 + 4 + 32 + 64] = {};                          // PClassInfo: cid, cardinality, category, name
   EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<ClassInfoProc>(vtbl[5])(factory, 0, info)), kComOk);
   EXPECT_EQ(Bytes(info, 16), Bytes(kClassIdCom, 16));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(info + 52)), "TalvorVeskar");

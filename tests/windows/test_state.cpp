@@ -57,7 +57,8 @@ TEST(WindowsState, TheOtherBuildsBytesRestoreAndSaveBackUnchanged)
   MemoryStream restore(bytes);
   ASSERT_EQ(Code(inst.controller->setState(&restore)), kComOk);
   EXPECT_EQ(restore.pos, 124u);
-  for (Vst::ParamID id = 0; id < 15; ++id) EXPECT_NEAR(Plain(inst, id), kEdited[id], 1e-9 * (1 + std::abs(kEdited[id]))) << id;
+  for (Vst::ParamID id = 0; id < 15; ++id)
+    EXPECT_NEAR(Plain(inst, id), kEdited[id], 1e-9 * (1 + std::abs(kEdited[id]))) << id;
   EXPECT_EQ(inst.controller->getParamNormalized(kBypassId), 1.0);
 
   MemoryStream saved;
@@ -72,8 +73,8 @@ TEST(WindowsState, RestoredInstanceSoundsLikeTheOneThatSaved)
   ASSERT_TRUE(a.Ok() && b.Ok());
   a.Start(44100, 256, Vst::kSample64);
   b.Start(44100, 256, Vst::kSample64);
-  const std::pair<Vst::ParamID, double> edits[] = {{0, 0.6}, {2, 0.9}, {4, 0.0}, {6, 1.0 / 3}, {9, 1.0},
-                                                   {11, 0.45}, {12, 0.7}, {13, 0.8}};
+  const std::pair<Vst::ParamID, double> edits[] = {{0, 0.6}, {2, 0.9},   {4, 0.0},  {6, 1.0 / 3},
+                                                   {9, 1.0}, {11, 0.45}, {12, 0.7}, {13, 0.8}};
   for (auto [id, v] : edits) a.controller->setParamNormalized(id, v);
   MemoryStream stream;
   ASSERT_EQ(Code(a.controller->getState(&stream)), kComOk);

@@ -32,9 +32,9 @@ class IBStream : public FUnknown
 public:
   enum IStreamSeekMode
   {
-    kIBSeekSet = 0, // absolute
-    kIBSeekCur,     // relative to the current position
-    kIBSeekEnd      // relative to the end
+    kIBSeekSet = 0,  // absolute
+    kIBSeekCur,      // relative to the current position
+    kIBSeekEnd       // relative to the end
   };
 
   // One position, shared by reading and writing. The count pointers may be null.
@@ -82,4 +82,4 @@ public:
 
   TV_VST3_IID(0xF5246D56, 0x86544D60, 0xB026AFB5, 0x7B697B37);
 };
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -15,13 +15,13 @@ struct BusInfo
 {
   enum BusFlags
   {
-    kDefaultActive = 1 << 0,    // asks the host to activate the bus
+    kDefaultActive = 1 << 0,  // asks the host to activate the bus
     kIsControlVoltage = 1 << 1
   };
 
   MediaType mediaType;
   BusDirection direction;
-  int32 channelCount; // speakers for audio, MIDI channels for events
+  int32 channelCount;  // speakers for audio, MIDI channels for events
   String128 name;
   BusType busType;
   uint32 flags;
@@ -31,7 +31,7 @@ struct RoutingInfo
 {
   MediaType mediaType;
   int32 busIndex;
-  int32 channel; // -1: all channels
+  int32 channel;  // -1: all channels
 };
 
 TV_VST3_PACK_POP
@@ -52,9 +52,9 @@ public:
   TV_VST3_IID(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 };
 
-static_assert(sizeof(BusInfo) == 276 && offsetof(BusInfo, name) == 12 &&
-                  offsetof(BusInfo, busType) == 268 && offsetof(BusInfo, flags) == 272,
+static_assert(sizeof(BusInfo) == 276 && offsetof(BusInfo, name) == 12 && offsetof(BusInfo, busType) == 268 &&
+                offsetof(BusInfo, flags) == 272,
               "BusInfo layout");
 static_assert(sizeof(RoutingInfo) == 12 && offsetof(RoutingInfo, channel) == 8, "RoutingInfo layout");
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

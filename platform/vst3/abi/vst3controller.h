@@ -32,7 +32,7 @@ struct ParameterInfo
   String128 title;
   String128 shortTitle;
   String128 units;
-  int32 stepCount; // 0 continuous, 1 toggle, n: n + 1 values
+  int32 stepCount;  // 0 continuous, 1 toggle, n: n + 1 values
   ParamValue defaultNormalizedValue;
   UnitID unitId;
   int32 flags;
@@ -77,7 +77,7 @@ public:
   virtual tresult PLUGIN_API beginEdit(ParamID id) = 0;
   virtual tresult PLUGIN_API performEdit(ParamID id, ParamValue valueNormalized) = 0;
   virtual tresult PLUGIN_API endEdit(ParamID id) = 0;
-  virtual tresult PLUGIN_API restartComponent(int32 flags) = 0; // RestartFlags
+  virtual tresult PLUGIN_API restartComponent(int32 flags) = 0;  // RestartFlags
 
   TV_VST3_IID(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 };
@@ -133,10 +133,8 @@ public:
   virtual tresult PLUGIN_API getState(IBStream* state) = 0;
   virtual int32 PLUGIN_API getParameterCount() = 0;
   virtual tresult PLUGIN_API getParameterInfo(int32 paramIndex, ParameterInfo& info) = 0;
-  virtual tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized,
-                                                   String128 string) = 0;
-  virtual tresult PLUGIN_API getParamValueByString(ParamID id, TChar* string,
-                                                   ParamValue& valueNormalized) = 0;
+  virtual tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) = 0;
+  virtual tresult PLUGIN_API getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) = 0;
   virtual ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
   virtual ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
   virtual ParamValue PLUGIN_API getParamNormalized(ParamID id) = 0;
@@ -161,38 +159,37 @@ public:
 class IUnitInfo : public FUnknown
 {
 public:
-  virtual int32 PLUGIN_API getUnitCount() = 0; // at least 1: the root unit
+  virtual int32 PLUGIN_API getUnitCount() = 0;  // at least 1: the root unit
   virtual tresult PLUGIN_API getUnitInfo(int32 unitIndex, UnitInfo& info) = 0;
   virtual int32 PLUGIN_API getProgramListCount() = 0;
   virtual tresult PLUGIN_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) = 0;
   virtual tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex, String128 name) = 0;
-  virtual tresult PLUGIN_API getProgramInfo(ProgramListID listId, int32 programIndex,
-                                            CString attributeId, String128 attributeValue) = 0;
+  virtual tresult PLUGIN_API getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
+                                            String128 attributeValue) = 0;
   virtual tresult PLUGIN_API hasProgramPitchNames(ProgramListID listId, int32 programIndex) = 0;
-  virtual tresult PLUGIN_API getProgramPitchName(ProgramListID listId, int32 programIndex,
-                                                 int16 midiPitch, String128 name) = 0;
+  virtual tresult PLUGIN_API getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                                 String128 name) = 0;
   virtual UnitID PLUGIN_API getSelectedUnit() = 0;
   virtual tresult PLUGIN_API selectUnit(UnitID unitId) = 0;
-  virtual tresult PLUGIN_API getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
-                                          int32 channel, UnitID& unitId) = 0;
+  virtual tresult PLUGIN_API getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                                          UnitID& unitId) = 0;
   virtual tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
 
   TV_VST3_IID(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
 };
 
 static_assert(sizeof(ParameterInfo) == 792 && alignof(ParameterInfo) == byTarget(8, 8, 4, 8, 1) &&
-                  offsetof(ParameterInfo, title) == 4 && offsetof(ParameterInfo, shortTitle) == 260 &&
-                  offsetof(ParameterInfo, units) == 516 && offsetof(ParameterInfo, stepCount) == 772 &&
-                  offsetof(ParameterInfo, defaultNormalizedValue) == 776 &&
-                  offsetof(ParameterInfo, unitId) == 784 && offsetof(ParameterInfo, flags) == 788,
+                offsetof(ParameterInfo, title) == 4 && offsetof(ParameterInfo, shortTitle) == 260 &&
+                offsetof(ParameterInfo, units) == 516 && offsetof(ParameterInfo, stepCount) == 772 &&
+                offsetof(ParameterInfo, defaultNormalizedValue) == 776 && offsetof(ParameterInfo, unitId) == 784 &&
+                offsetof(ParameterInfo, flags) == 788,
               "ParameterInfo layout");
-static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, name) == 8 &&
-                  offsetof(UnitInfo, programListId) == 264,
+static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, name) == 8 && offsetof(UnitInfo, programListId) == 264,
               "UnitInfo layout");
 static_assert(sizeof(ProgramListInfo) == 264 && offsetof(ProgramListInfo, programCount) == 260,
               "ProgramListInfo layout");
 static_assert(sizeof(IContextMenuItem) == 264 && offsetof(IContextMenuItem, tag) == 256 &&
-                  offsetof(IContextMenuItem, flags) == 260,
+                offsetof(IContextMenuItem, flags) == 260,
               "IContextMenuItem layout");
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

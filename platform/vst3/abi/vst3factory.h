@@ -22,11 +22,10 @@ inline void copyField(char8* field, std::size_t size, const char8* text)
 inline void widenField(char16* field, std::size_t units, const char8* text, std::size_t textSize)
 {
   std::size_t i = 0;
-  for (; i < units && i < textSize && text[i] != 0; ++i)
-    field[i] = static_cast<char16>(static_cast<uint8>(text[i]));
+  for (; i < units && i < textSize && text[i] != 0; ++i) field[i] = static_cast<char16>(static_cast<uint8>(text[i]));
   for (; i < units; ++i) field[i] = 0;
 }
-} // namespace FactoryPrivate
+}  // namespace FactoryPrivate
 
 // The factory records carry no packing push: their layouts have no padding.
 struct PFactoryInfo
@@ -116,8 +115,8 @@ struct PClassInfo2
   PClassInfo2() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
   // Zeroes the whole record first; a null text leaves its field zero.
   PClassInfo2(const TUID classId, int32 cardinalityValue, const char8* categoryText, const char8* nameText,
-              int32 classFlagBits, const char8* subCategoriesText, const char8* vendorText,
-              const char8* versionText, const char8* sdkVersionText)
+              int32 classFlagBits, const char8* subCategoriesText, const char8* vendorText, const char8* versionText,
+              const char8* sdkVersionText)
   {
     using FactoryPrivate::copyField;
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
@@ -203,20 +202,20 @@ public:
 
 static_assert(sizeof(PFactoryInfo) == 452, "PFactoryInfo size");
 static_assert(offsetof(PFactoryInfo, url) == 64 && offsetof(PFactoryInfo, email) == 320 &&
-                  offsetof(PFactoryInfo, flags) == 448,
+                offsetof(PFactoryInfo, flags) == 448,
               "PFactoryInfo offsets");
 static_assert(sizeof(PClassInfo) == 116, "PClassInfo size");
 static_assert(offsetof(PClassInfo, cardinality) == 16 && offsetof(PClassInfo, category) == 20 &&
-                  offsetof(PClassInfo, name) == 52,
+                offsetof(PClassInfo, name) == 52,
               "PClassInfo offsets");
 static_assert(sizeof(PClassInfo2) == 440, "PClassInfo2 size");
 static_assert(offsetof(PClassInfo2, classFlags) == 116 && offsetof(PClassInfo2, subCategories) == 120 &&
-                  offsetof(PClassInfo2, vendor) == 248 && offsetof(PClassInfo2, version) == 312 &&
-                  offsetof(PClassInfo2, sdkVersion) == 376,
+                offsetof(PClassInfo2, vendor) == 248 && offsetof(PClassInfo2, version) == 312 &&
+                offsetof(PClassInfo2, sdkVersion) == 376,
               "PClassInfo2 offsets");
 static_assert(sizeof(PClassInfoW) == 696, "PClassInfoW size");
 static_assert(offsetof(PClassInfoW, name) == 52 && offsetof(PClassInfoW, classFlags) == 180 &&
-                  offsetof(PClassInfoW, subCategories) == 184 && offsetof(PClassInfoW, vendor) == 312 &&
-                  offsetof(PClassInfoW, version) == 440 && offsetof(PClassInfoW, sdkVersion) == 568,
+                offsetof(PClassInfoW, subCategories) == 184 && offsetof(PClassInfoW, vendor) == 312 &&
+                offsetof(PClassInfoW, version) == 440 && offsetof(PClassInfoW, sdkVersion) == 568,
               "PClassInfoW offsets");
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -101,15 +101,15 @@ static_assert(sizeof(String128) == 256, "String128 is 128 UTF-16 units");
 // Result codes: COM HRESULTs on Windows, small integers elsewhere. Ok and
 // true are both 0, so a result is never tested as a boolean.
 #if TV_VST3_COM_COMPATIBLE
-constexpr tresult kNoInterface = -2147467262;     // 0x80004002
+constexpr tresult kNoInterface = -2147467262;  // 0x80004002
 constexpr tresult kResultOk = 0;
 constexpr tresult kResultTrue = kResultOk;
 constexpr tresult kResultFalse = 1;
-constexpr tresult kInvalidArgument = -2147024809; // 0x80070057
-constexpr tresult kNotImplemented = -2147467263;  // 0x80004001
-constexpr tresult kInternalError = -2147467259;   // 0x80004005
-constexpr tresult kNotInitialized = -2147418113;  // 0x8000FFFF
-constexpr tresult kOutOfMemory = -2147024882;     // 0x8007000E
+constexpr tresult kInvalidArgument = -2147024809;  // 0x80070057
+constexpr tresult kNotImplemented = -2147467263;   // 0x80004001
+constexpr tresult kInternalError = -2147467259;    // 0x80004005
+constexpr tresult kNotInitialized = -2147418113;   // 0x8000FFFF
+constexpr tresult kOutOfMemory = -2147024882;      // 0x8007000E
 #else
 constexpr tresult kNoInterface = -1;
 constexpr tresult kResultOk = 0;
@@ -125,8 +125,8 @@ constexpr tresult kOutOfMemory = 6;
 // Byte order of the four words of an interface or class id.
 enum class TUIDLayout
 {
-  kCom,  // Microsoft GUID layout: W1 and both halves of W2 little-endian
-  kPlain // every word most significant byte first
+  kCom,   // Microsoft GUID layout: W1 and both halves of W2 little-endian
+  kPlain  // every word most significant byte first
 };
 #if TV_VST3_COM_COMPATIBLE
 constexpr TUIDLayout kTUIDLayout = TUIDLayout::kCom;
@@ -137,11 +137,11 @@ constexpr TUIDLayout kTUIDLayout = TUIDLayout::kPlain;
 // Which family of struct layouts this build has, for the layout asserts.
 enum class TargetLayout
 {
-  k64Bit,    // every 64-bit target
-  kWin32,    // 32-bit Windows, pack 8
-  kLinuxI386,// 8-byte members only 4-aligned
-  kArm32,    // natural alignment, 4-byte pointers
-  kMac32     // pack 1
+  k64Bit,      // every 64-bit target
+  kWin32,      // 32-bit Windows, pack 8
+  kLinuxI386,  // 8-byte members only 4-aligned
+  kArm32,      // natural alignment, 4-byte pointers
+  kMac32       // pack 1
 };
 #if UINTPTR_MAX > 0xFFFFFFFFu
 constexpr TargetLayout kTargetLayout = TargetLayout::k64Bit;
@@ -157,10 +157,10 @@ constexpr TargetLayout kTargetLayout = TargetLayout::kArm32;
 #error "unknown 32-bit target: its VST 3 struct layout is not known"
 #endif
 
-constexpr std::size_t byTarget(std::size_t v64, std::size_t win32, std::size_t linuxI386,
-                               std::size_t arm32, std::size_t mac32)
+constexpr std::size_t byTarget(std::size_t v64, std::size_t win32, std::size_t linuxI386, std::size_t arm32,
+                               std::size_t mac32)
 {
-  return kTargetLayout == TargetLayout::k64Bit     ? v64
+  return kTargetLayout == TargetLayout::k64Bit       ? v64
          : kTargetLayout == TargetLayout::kWin32     ? win32
          : kTargetLayout == TargetLayout::kLinuxI386 ? linuxI386
          : kTargetLayout == TargetLayout::kArm32     ? arm32
@@ -178,10 +178,10 @@ inline int32 atomicAdd(int32& var, int32 d)
   return __atomic_add_fetch(&var, d, __ATOMIC_ACQ_REL);
 #endif
 }
-} // namespace FUnknownPrivate
+}  // namespace FUnknownPrivate
 
 class IPluginFactory;
-} // namespace Steinberg
+}  // namespace Steinberg
 
 // Module entry points; the module defines them, the host looks them up by name.
 extern "C"

@@ -16,8 +16,8 @@ TV_VST3_PACK_PUSH
 
 struct ProcessSetup
 {
-  int32 processMode;        // ProcessModes
-  int32 symbolicSampleSize; // SymbolicSampleSizes
+  int32 processMode;         // ProcessModes
+  int32 symbolicSampleSize;  // SymbolicSampleSizes
   int32 maxSamplesPerBlock;
   SampleRate sampleRate;
 };
@@ -25,7 +25,7 @@ struct ProcessSetup
 struct AudioBusBuffers
 {
   int32 numChannels;
-  uint64 silenceFlags; // bit i: every sample of channel i is zero
+  uint64 silenceFlags;  // bit i: every sample of channel i is zero
   union
   {
     Sample32** channelBuffers32;
@@ -220,13 +220,13 @@ struct ProcessData
   int32 numSamples;
   int32 numInputs;
   int32 numOutputs;
-  AudioBusBuffers* inputs;  // one entry per audio input bus
-  AudioBusBuffers* outputs; // one entry per audio output bus
+  AudioBusBuffers* inputs;   // one entry per audio input bus
+  AudioBusBuffers* outputs;  // one entry per audio output bus
   IParameterChanges* inputParameterChanges;
-  IParameterChanges* outputParameterChanges; // may be null
-  IEventList* inputEvents;                   // may be null
-  IEventList* outputEvents;                  // may be null
-  ProcessContext* processContext;            // may be null
+  IParameterChanges* outputParameterChanges;  // may be null
+  IEventList* inputEvents;                    // may be null
+  IEventList* outputEvents;                   // may be null
+  ProcessContext* processContext;             // may be null
 };
 
 TV_VST3_PACK_POP
@@ -266,14 +266,14 @@ class IAudioProcessor : public FUnknown
 {
 public:
   // kResultTrue: accepted as given; kResultFalse: adapted as close as possible.
-  virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                SpeakerArrangement* outputs, int32 numOuts) = 0;
+  virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                int32 numOuts) = 0;
   virtual tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;
   virtual tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
   virtual uint32 PLUGIN_API getLatencySamples() = 0;
   virtual tresult PLUGIN_API setupProcessing(ProcessSetup& setup) = 0;
   virtual tresult PLUGIN_API setProcessing(TBool state) = 0;
-  virtual tresult PLUGIN_API process(ProcessData& data) = 0; // [audio thread]
+  virtual tresult PLUGIN_API process(ProcessData& data) = 0;  // [audio thread]
   virtual uint32 PLUGIN_API getTailSamples() = 0;
 
   TV_VST3_IID(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
@@ -313,55 +313,51 @@ public:
 };
 
 // Sizes and offsets per target family: 64-bit, Win32, Linux i386, ARM 32, macOS 32.
-static_assert(sizeof(ProcessSetup) == byTarget(24, 24, 20, 24, 20) &&
-                  offsetof(ProcessSetup, maxSamplesPerBlock) == 8 &&
-                  offsetof(ProcessSetup, sampleRate) == byTarget(16, 16, 12, 16, 12),
+static_assert(sizeof(ProcessSetup) == byTarget(24, 24, 20, 24, 20) && offsetof(ProcessSetup, maxSamplesPerBlock) == 8 &&
+                offsetof(ProcessSetup, sampleRate) == byTarget(16, 16, 12, 16, 12),
               "ProcessSetup layout");
 static_assert(sizeof(AudioBusBuffers) == byTarget(24, 24, 16, 24, 16) &&
-                  offsetof(AudioBusBuffers, silenceFlags) == byTarget(8, 8, 4, 8, 4) &&
-                  offsetof(AudioBusBuffers, channelBuffers32) == byTarget(16, 16, 12, 16, 12) &&
-                  offsetof(AudioBusBuffers, channelBuffers64) == byTarget(16, 16, 12, 16, 12),
+                offsetof(AudioBusBuffers, silenceFlags) == byTarget(8, 8, 4, 8, 4) &&
+                offsetof(AudioBusBuffers, channelBuffers32) == byTarget(16, 16, 12, 16, 12) &&
+                offsetof(AudioBusBuffers, channelBuffers64) == byTarget(16, 16, 12, 16, 12),
               "AudioBusBuffers layout");
 static_assert(sizeof(FrameRate) == 8 && sizeof(Chord) == 4 && offsetof(Chord, chordMask) == 2,
               "FrameRate and Chord layout");
 static_assert(sizeof(ProcessContext) == byTarget(112, 112, 104, 112, 104) &&
-                  offsetof(ProcessContext, sampleRate) == byTarget(8, 8, 4, 8, 4) &&
-                  offsetof(ProcessContext, tempo) == byTarget(72, 72, 68, 72, 68) &&
-                  offsetof(ProcessContext, timeSigNumerator) == byTarget(80, 80, 76, 80, 76) &&
-                  offsetof(ProcessContext, chord) == byTarget(88, 88, 84, 88, 84) &&
-                  offsetof(ProcessContext, frameRate) == byTarget(96, 96, 92, 96, 92) &&
-                  offsetof(ProcessContext, samplesToNextClock) == byTarget(104, 104, 100, 104, 100),
+                offsetof(ProcessContext, sampleRate) == byTarget(8, 8, 4, 8, 4) &&
+                offsetof(ProcessContext, tempo) == byTarget(72, 72, 68, 72, 68) &&
+                offsetof(ProcessContext, timeSigNumerator) == byTarget(80, 80, 76, 80, 76) &&
+                offsetof(ProcessContext, chord) == byTarget(88, 88, 84, 88, 84) &&
+                offsetof(ProcessContext, frameRate) == byTarget(96, 96, 92, 96, 92) &&
+                offsetof(ProcessContext, samplesToNextClock) == byTarget(104, 104, 100, 104, 100),
               "ProcessContext layout");
-static_assert(sizeof(ProcessData) == byTarget(80, 48, 48, 48, 48) &&
-                  offsetof(ProcessData, numOutputs) == 16 &&
-                  offsetof(ProcessData, inputs) == byTarget(24, 20, 20, 20, 20) &&
-                  offsetof(ProcessData, outputs) == byTarget(32, 24, 24, 24, 24) &&
-                  offsetof(ProcessData, inputParameterChanges) == byTarget(40, 28, 28, 28, 28) &&
-                  offsetof(ProcessData, outputParameterChanges) == byTarget(48, 32, 32, 32, 32) &&
-                  offsetof(ProcessData, inputEvents) == byTarget(56, 36, 36, 36, 36) &&
-                  offsetof(ProcessData, outputEvents) == byTarget(64, 40, 40, 40, 40) &&
-                  offsetof(ProcessData, processContext) == byTarget(72, 44, 44, 44, 44),
+static_assert(sizeof(ProcessData) == byTarget(80, 48, 48, 48, 48) && offsetof(ProcessData, numOutputs) == 16 &&
+                offsetof(ProcessData, inputs) == byTarget(24, 20, 20, 20, 20) &&
+                offsetof(ProcessData, outputs) == byTarget(32, 24, 24, 24, 24) &&
+                offsetof(ProcessData, inputParameterChanges) == byTarget(40, 28, 28, 28, 28) &&
+                offsetof(ProcessData, outputParameterChanges) == byTarget(48, 32, 32, 32, 32) &&
+                offsetof(ProcessData, inputEvents) == byTarget(56, 36, 36, 36, 36) &&
+                offsetof(ProcessData, outputEvents) == byTarget(64, 40, 40, 40, 40) &&
+                offsetof(ProcessData, processContext) == byTarget(72, 44, 44, 44, 44),
               "ProcessData layout");
 static_assert(sizeof(NoteOnEvent) == 20 && offsetof(NoteOnEvent, noteId) == 16, "NoteOnEvent layout");
 static_assert(sizeof(NoteOffEvent) == 16 && offsetof(NoteOffEvent, tuning) == 12, "NoteOffEvent layout");
-static_assert(sizeof(DataEvent) == byTarget(16, 12, 12, 12, 12) && offsetof(DataEvent, bytes) == 8,
-              "DataEvent layout");
+static_assert(sizeof(DataEvent) == byTarget(16, 12, 12, 12, 12) && offsetof(DataEvent, bytes) == 8, "DataEvent layout");
 static_assert(sizeof(PolyPressureEvent) == 12, "PolyPressureEvent layout");
 static_assert(sizeof(NoteExpressionValueEvent) == 16 && offsetof(NoteExpressionValueEvent, value) == 8,
               "NoteExpressionValueEvent layout");
 static_assert(sizeof(NoteExpressionTextEvent) == byTarget(24, 16, 16, 16, 16) &&
-                  offsetof(NoteExpressionTextEvent, text) == byTarget(16, 12, 12, 12, 12),
+                offsetof(NoteExpressionTextEvent, text) == byTarget(16, 12, 12, 12, 12),
               "NoteExpressionTextEvent layout");
 static_assert(sizeof(ChordEvent) == byTarget(16, 12, 12, 12, 12) && offsetof(ChordEvent, text) == 8,
               "ChordEvent layout");
 static_assert(sizeof(ScaleEvent) == byTarget(16, 12, 12, 12, 10) &&
-                  offsetof(ScaleEvent, text) == byTarget(8, 8, 8, 8, 6),
+                offsetof(ScaleEvent, text) == byTarget(8, 8, 8, 8, 6),
               "ScaleEvent layout");
-static_assert(sizeof(LegacyMIDICCOutEvent) == 4 && alignof(LegacyMIDICCOutEvent) == 1,
-              "LegacyMIDICCOutEvent layout");
+static_assert(sizeof(LegacyMIDICCOutEvent) == 4 && alignof(LegacyMIDICCOutEvent) == 1, "LegacyMIDICCOutEvent layout");
 static_assert(sizeof(Event) == byTarget(48, 40, 40, 48, 40) && offsetof(Event, ppqPosition) == 8 &&
-                  offsetof(Event, flags) == 16 && offsetof(Event, type) == 18 &&
-                  offsetof(Event, noteOn) == byTarget(24, 20, 20, 24, 20),
+                offsetof(Event, flags) == 16 && offsetof(Event, type) == 18 &&
+                offsetof(Event, noteOn) == byTarget(24, 20, 20, 24, 20),
               "Event layout");
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

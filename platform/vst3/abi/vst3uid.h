@@ -13,8 +13,7 @@ public:
   constexpr FUID() : data{} {}
 
   // Byte `index` (0..15) of the id made of w1..w4 in the given layout.
-  static constexpr int8 byteOf(int index, uint32 w1, uint32 w2, uint32 w3, uint32 w4,
-                               TUIDLayout layout = kTUIDLayout)
+  static constexpr int8 byteOf(int index, uint32 w1, uint32 w2, uint32 w3, uint32 w4, TUIDLayout layout = kTUIDLayout)
   {
     // Shift of the byte within its word, plain layout first.
     const uint32 word = index < 4 ? w1 : index < 8 ? w2 : index < 12 ? w3 : w4;
@@ -27,8 +26,7 @@ public:
     return static_cast<int8>(static_cast<uint8>((word >> shift) & 0xFFu));
   }
 
-  static constexpr FUID fromWords(uint32 w1, uint32 w2, uint32 w3, uint32 w4,
-                                  TUIDLayout layout = kTUIDLayout)
+  static constexpr FUID fromWords(uint32 w1, uint32 w2, uint32 w3, uint32 w4, TUIDLayout layout = kTUIDLayout)
   {
     FUID id;
     for (int i = 0; i < 16; ++i) id.data[i] = byteOf(i, w1, w2, w3, w4, layout);
@@ -57,17 +55,17 @@ namespace FUnknownPrivate
 {
 // Ids are compared as 16 raw bytes.
 inline bool iidEqual(const void* a, const void* b) { return std::memcmp(a, b, 16) == 0; }
-} // namespace FUnknownPrivate
-} // namespace Steinberg
+}  // namespace FUnknownPrivate
+}  // namespace Steinberg
 
 // Declares `static constexpr TUID iid` in the build's layout inside an interface.
-#define TV_VST3_IID(w1, w2, w3, w4)                                                                \
-  static constexpr ::Steinberg::TUID iid = {                                                       \
-      ::Steinberg::FUID::byteOf(0, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(1, w1, w2, w3, w4), \
-      ::Steinberg::FUID::byteOf(2, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(3, w1, w2, w3, w4), \
-      ::Steinberg::FUID::byteOf(4, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(5, w1, w2, w3, w4), \
-      ::Steinberg::FUID::byteOf(6, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(7, w1, w2, w3, w4), \
-      ::Steinberg::FUID::byteOf(8, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(9, w1, w2, w3, w4), \
-      ::Steinberg::FUID::byteOf(10, w1, w2, w3, w4), ::Steinberg::FUID::byteOf(11, w1, w2, w3, w4), \
-      ::Steinberg::FUID::byteOf(12, w1, w2, w3, w4), ::Steinberg::FUID::byteOf(13, w1, w2, w3, w4), \
-      ::Steinberg::FUID::byteOf(14, w1, w2, w3, w4), ::Steinberg::FUID::byteOf(15, w1, w2, w3, w4)}
+#define TV_VST3_IID(w1, w2, w3, w4)                                                                                    \
+  static constexpr ::Steinberg::TUID iid = {                                                                           \
+    ::Steinberg::FUID::byteOf(0, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(1, w1, w2, w3, w4),                       \
+    ::Steinberg::FUID::byteOf(2, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(3, w1, w2, w3, w4),                       \
+    ::Steinberg::FUID::byteOf(4, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(5, w1, w2, w3, w4),                       \
+    ::Steinberg::FUID::byteOf(6, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(7, w1, w2, w3, w4),                       \
+    ::Steinberg::FUID::byteOf(8, w1, w2, w3, w4),  ::Steinberg::FUID::byteOf(9, w1, w2, w3, w4),                       \
+    ::Steinberg::FUID::byteOf(10, w1, w2, w3, w4), ::Steinberg::FUID::byteOf(11, w1, w2, w3, w4),                      \
+    ::Steinberg::FUID::byteOf(12, w1, w2, w3, w4), ::Steinberg::FUID::byteOf(13, w1, w2, w3, w4),                      \
+    ::Steinberg::FUID::byteOf(14, w1, w2, w3, w4), ::Steinberg::FUID::byteOf(15, w1, w2, w3, w4)}

@@ -72,7 +72,7 @@ public:
 namespace Linux
 {
 typedef int FileDescriptor;
-typedef uint64 TimerInterval; // milliseconds
+typedef uint64 TimerInterval;  // milliseconds
 
 class IEventHandler : public FUnknown
 {
@@ -102,7 +102,7 @@ public:
 
   TV_VST3_IID(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 };
-} // namespace Linux
+}  // namespace Linux
 
 static_assert(sizeof(ViewRect) == 16 && offsetof(ViewRect, bottom) == 12, "ViewRect layout");
-} // namespace Steinberg
+}  // namespace Steinberg

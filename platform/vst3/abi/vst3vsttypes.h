@@ -46,7 +46,7 @@ enum BusDirections
 enum BusTypes
 {
   kMain = 0,
-  kAux // side-chain
+  kAux  // side-chain
 };
 
 enum IoModes
@@ -151,7 +151,7 @@ constexpr CString kAmbisonics = "Ambisonics";
 constexpr CString kMono = "Mono";
 constexpr CString kStereo = "Stereo";
 constexpr CString kSurround = "Surround";
-} // namespace PlugType
+}  // namespace PlugType
 
 namespace ViewType
 {
@@ -269,10 +269,9 @@ constexpr SpeakerArrangement k71_4 = k70_4 | kSpeakerLfe;
 constexpr SpeakerArrangement k111MPEG3D = k71_4;
 constexpr SpeakerArrangement kAmbi1stOrderACN = kSpeakerACN0 | kSpeakerACN1 | kSpeakerACN2 | kSpeakerACN3;
 constexpr SpeakerArrangement kAmbi2cdOrderACN =
-    kAmbi1stOrderACN | kSpeakerACN4 | kSpeakerACN5 | kSpeakerACN6 | kSpeakerACN7 | kSpeakerACN8;
-constexpr SpeakerArrangement kAmbi3rdOrderACN = kAmbi2cdOrderACN | kSpeakerACN9 | kSpeakerACN10 |
-                                                kSpeakerACN11 | kSpeakerACN12 | kSpeakerACN13 |
-                                                kSpeakerACN14 | kSpeakerACN15;
+  kAmbi1stOrderACN | kSpeakerACN4 | kSpeakerACN5 | kSpeakerACN6 | kSpeakerACN7 | kSpeakerACN8;
+constexpr SpeakerArrangement kAmbi3rdOrderACN = kAmbi2cdOrderACN | kSpeakerACN9 | kSpeakerACN10 | kSpeakerACN11 |
+                                                kSpeakerACN12 | kSpeakerACN13 | kSpeakerACN14 | kSpeakerACN15;
 
 // The number of channels: one per speaker bit.
 constexpr int32 getChannelCount(SpeakerArrangement arr)
@@ -281,6 +280,6 @@ constexpr int32 getChannelCount(SpeakerArrangement arr)
   for (; arr; arr &= arr - 1) ++count;
   return count;
 }
-} // namespace SpeakerArr
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace SpeakerArr
+}  // namespace Vst
+}  // namespace Steinberg
