@@ -101,15 +101,17 @@ std::array<std::vector<Sample>, 2> Input(const Row& row, unsigned seed)
 
 using tvtest::SameBitsOrBothNaN;
 
-// Kernel forms to run the instance with. Today the processor picks one; when
-// the filter library lets tests force a form, add a row per form here and
-// force it in `select` (it runs before each history).
+// Kernel forms to run the instance with: the processor's choice, and each
+// form forced in turn (forms this processor or system lacks are skipped).
 struct KernelForm
 {
   const char* name;
-  void (*select)();
+  Dsp::SplitSimd simd;
 };
-const KernelForm kForms[] = {{"auto", nullptr}};
+const KernelForm kForms[] = {{"auto", Dsp::SplitSimd::kAuto},
+                             {"sse2", Dsp::SplitSimd::kSse2},
+                             {"avx", Dsp::SplitSimd::kAvx},
+                             {"avx512", Dsp::SplitSimd::kAvx512}};
 void PrintTo(const KernelForm& form, std::ostream* os) { *os << form.name; }
 
 // One instance driven through its processor and controller interfaces.
@@ -237,7 +239,7 @@ bool SameBlock(Got& got, Expected& expected, const Row& r, unsigned seed)
 template <class Sample>
 int RunHistory(double rate, const KernelForm& form)
 {
-  if (form.select) form.select();
+  Dsp::SetAutoSplitSimd(form.simd);
   Driven inst;
   const FilterPath path = inst.probe.LowBandLP4().UsesRampedPath() ? FilterPath::kRamped : FilterPath::kPlain;
   ReferenceInstance ref(*inst.plug, path);
@@ -271,6 +273,12 @@ class History : public testing::TestWithParam<KernelForm>
 
 TEST_P(History, WholeInstanceMatchesItsDescriptionBitForBit)
 {
+  if (GetParam().simd != Dsp::SplitSimd::kAuto && !Dsp::SplitSimdSupported(GetParam().simd))
+    GTEST_SKIP() << "this processor or system has no " << GetParam().name << " form";
+  struct Restore
+  {
+    ~Restore() { Dsp::SetAutoSplitSimd(Dsp::SplitSimd::kAuto); }
+  } restore;
   for (double rate : kRates)
   {
     SCOPED_TRACE(std::to_string(static_cast<int>(rate)) + " Hz");
